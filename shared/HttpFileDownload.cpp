@@ -24,12 +24,13 @@ struct CurlTextFree {
 };
 using CurlText = std::unique_ptr<char, CurlTextFree>;
 
-std::unique_ptr<CURLU, CurlUrlFree> ParsedUrl(const std::string& url) {
+// flags: CURLU_URLENCODE to encode what may not stand in an address, CURLU_ALLOW_SPACE to
+// keep the text as written.
+std::unique_ptr<CURLU, CurlUrlFree> ParsedUrl(const std::string& url, unsigned int flags) {
   std::unique_ptr<CURLU, CurlUrlFree> handle(curl_url());
   if (!handle) throw std::runtime_error("out of memory parsing " + url);
-  const CURLUcode parsed = curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_URLENCODE);
   char* scheme = nullptr;
-  if (parsed != CURLUE_OK ||
+  if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), flags) != CURLUE_OK ||
       curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK) {
     throw std::invalid_argument("'" + url + "' is not a valid address");
   }
@@ -60,18 +61,12 @@ int StopWhenCancelled(void* cancelRequested, curl_off_t, curl_off_t, curl_off_t,
 
 std::string EncodedUrl(const std::string& url) {
   InitialiseCurlOnce();
-  return Part(ParsedUrl(url).get(), CURLUPART_URL, url);
+  return Part(ParsedUrl(url, CURLU_URLENCODE).get(), CURLUPART_URL, url);
 }
 
 std::string UrlPath(const std::string& url) {
   InitialiseCurlOnce();
-  // Parsed without encoding so that the path keeps the characters the address was written with.
-  std::unique_ptr<CURLU, CurlUrlFree> handle(curl_url());
-  ParsedUrl(url);
-  if (curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_ALLOW_SPACE) != CURLUE_OK) {
-    throw std::invalid_argument("'" + url + "' is not a valid address");
-  }
-  return Part(handle.get(), CURLUPART_PATH, url);
+  return Part(ParsedUrl(url, CURLU_ALLOW_SPACE).get(), CURLUPART_PATH, url);
 }
 
 TransferEnd DownloadToFile(const std::string& url, std::FILE* file,

@@ -18,8 +18,10 @@ namespace {
 }  // namespace
 
 TReplacingFile::TReplacingFile(std::filesystem::path target) : target_(std::move(target)) {
-  std::string pattern =
-      (target_.parent_path() / ("." + target_.filename().string() + ".part-XXXXXX")).string();
+  std::string hiddenName = ".";
+  hiddenName += target_.filename().string();
+  hiddenName += ".part-XXXXXX";
+  const std::string pattern = (target_.parent_path() / hiddenName).string();
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   const int descriptor = mkstemp(name.data());
