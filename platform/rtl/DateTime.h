@@ -18,7 +18,8 @@ struct DateTimeParts {
 };
 
 inline constexpr TDateTime kMinDateTime = -693593.0;  // 01-01-0001 00:00:00.000
-inline constexpr TDateTime kMaxDateTime = 2958465.0 + 86399999.0 / 86400000.0;  // 31-12-9999 23:59:59.999
+inline constexpr TDateTime kMaxDateTime =
+    2958465.0 + 86399999.0 / 86400000.0;  // 31-12-9999 23:59:59.999
 
 bool IsLeapYear(int year);
 // 0 when the month is out of 1..12.

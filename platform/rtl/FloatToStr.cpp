@@ -44,19 +44,23 @@ Decimal RoundToPrecision(double magnitude) {
   return result;
 }
 
-std::string Fixed(const Decimal& d) {
-  if (d.exponent < 0) return "0." + std::string(-d.exponent - 1, '0') + d.digits;
+void AppendFixed(std::string& text, const Decimal& d) {
+  if (d.exponent < 0) {
+    text.append("0.").append(static_cast<std::size_t>(-d.exponent - 1), '0').append(d.digits);
+    return;
+  }
   const auto integerDigits = static_cast<std::size_t>(d.exponent) + 1;
   if (d.digits.size() <= integerDigits) {
-    return d.digits + std::string(integerDigits - d.digits.size(), '0');
+    text.append(d.digits).append(integerDigits - d.digits.size(), '0');
+    return;
   }
-  return d.digits.substr(0, integerDigits) + "." + d.digits.substr(integerDigits);
+  text.append(d.digits, 0, integerDigits).append(".").append(d.digits, integerDigits);
 }
 
-std::string Scientific(const Decimal& d) {
-  std::string text = d.digits.substr(0, 1);
-  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
-  return text + "E" + std::to_string(d.exponent);
+void AppendScientific(std::string& text, const Decimal& d) {
+  text += d.digits[0];
+  if (d.digits.size() > 1) text.append(".").append(d.digits, 1);
+  text.append("E").append(std::to_string(d.exponent));
 }
 
 }  // namespace
@@ -66,8 +70,10 @@ std::string FloatToStr(double value) {
   if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
   if (value == 0) return "0";
   const Decimal d = RoundToPrecision(std::fabs(value));
-  const bool fixed = d.exponent > -5 && d.exponent < kPrecision;
-  return (value < 0 ? "-" : "") + (fixed ? Fixed(d) : Scientific(d));
+  std::string text = value < 0 ? "-" : "";
+  if (d.exponent > -5 && d.exponent < kPrecision) AppendFixed(text, d);
+  else AppendScientific(text, d);
+  return text;
 }
 
 std::string JsonNumberText(double value) {

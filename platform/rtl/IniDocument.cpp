@@ -125,7 +125,9 @@ bool IniDocument::SetValue(std::string_view section, std::string_view key,
   std::size_t header = FindSection(section);
   if (header == lines_.size()) {
     header = lines_.size();
-    lines_.push_back(ParseLine("[" + std::string(Trim(section)) + "]"));
+    std::string headerText = "[";
+    headerText.append(Trim(section)).append("]");
+    lines_.push_back(ParseLine(std::move(headerText)));
   }
   const std::size_t entry = FindKey(header, key);
   if (entry != lines_.size()) {

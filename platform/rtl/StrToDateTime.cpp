@@ -39,12 +39,15 @@ class Scanner {
     return Number(value, digits);
   }
 
+  // Blanks and then `c`; nothing is used when `c` does not follow.
   bool Char(char c) {
+    const std::size_t start = pos_;
     SkipBlanks();
     if (pos_ < text_.size() && text_[pos_] == c) {
       ++pos_;
       return true;
     }
+    pos_ = start;
     return false;
   }
 
@@ -76,7 +79,6 @@ bool ScanDate(Scanner& in, TDateTime& date, const FormatSettings& settings) {
     else day = n1, month = n2;
   }
   in.Char(settings.dateSeparator);
-  in.SkipBlanks();
   return TryEncodeDate(year, month, day, date);
 }
 
@@ -108,11 +110,15 @@ bool TryStrToDateTime(std::string_view text, TDateTime& result, const FormatSett
   TDateTime date = 0;
   TDateTime time = 0;
   if (ScanDate(in, date, settings)) {
+    const std::size_t afterDate = in.Position();
+    in.SkipBlanks();
     if (in.AtEnd()) {
       result = date;
       return true;
     }
-    if (ScanTime(in, time, settings) && in.AtEnd()) {
+    // The time must be set apart by a blank: "25-12-12345" is no date with hour 5.
+    const bool blank = in.Position() > afterDate;
+    if (blank && ScanTime(in, time, settings) && in.AtEnd()) {
       result = ReplaceTime(date, time);
       return true;
     }

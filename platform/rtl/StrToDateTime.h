@@ -8,7 +8,7 @@
 namespace ovisto::rtl {
 
 // Reads a date and time the way the Delphi run-time library does:
-//   date [time] | time
+//   date [blank time] | time
 //   date = n sep n [sep n] [sep]   in the order of the short date format, sep the settings'
 //          date separator; without the third number the year is the current one;
 //          a year of one or two digits is placed by ExpandTwoDigitYear
