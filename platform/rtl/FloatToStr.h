@@ -10,7 +10,10 @@ namespace ovisto::rtl {
 // - with d.ddd × 10^e the scientific exponent of the rounded value, the fixed form is used
 //   for -5 < e < 15 (0.0001 -> "0.0001", 999999999999999 -> "999999999999999"), and the
 //   scientific form otherwise: mantissa, 'E', '-' for a negative exponent, the exponent
-//   without leading zeros (1E-5 -> "1E-5", 1E15 -> "1E15", 1.5E20 -> "1.5E20");
+//   without leading zeros (1E-5 -> "1E-5", 1E15 -> "1E15", 1.5E20 -> "1.5E20").
+//   In the library's terms (value = 0.ddd × 10^x): scientific when x > precision or
+//   x < -3. Its documentation words the lower bound as "at least 0.00001", but the rule
+//   above is what it does: 0.0001 stays fixed and 0.00005 and 0.00001 are written with E;
 // - 0 and -0 give "0"; NaN gives "NAN", infinities "INF" and "-INF".
 std::string FloatToStr(double value);
 

@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{-12.75, "-12.75"}, FloatCase{100, "100"}, FloatCase{1.1, "1.1"},
         // the switch to the exponent form
         FloatCase{0.0001, "0.0001"}, FloatCase{0.00012345, "0.00012345"},
-        FloatCase{0.000012345, "1.2345E-5"}, FloatCase{999999999999999.0, "999999999999999"},
+        FloatCase{0.000012345, "1.2345E-5"}, FloatCase{0.00005, "5E-5"}, FloatCase{999999999999999.0, "999999999999999"},
         FloatCase{1e15, "1E15"}, FloatCase{123456789012345.0, "123456789012345"},
         FloatCase{1234567890123456.0, "1.23456789012346E15"},
         // rounding to 15 digits may carry into a new digit and the exponent
