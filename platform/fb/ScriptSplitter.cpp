@@ -1,6 +1,5 @@
 #include "platform/fb/detail/ScriptSplitter.h"
 
-#include <algorithm>
 #include <sstream>
 
 #include "platform/fb/DbError.h"
@@ -73,7 +72,7 @@ class Splitter {
     statement.kind = KindOf(words);
     statement.text = std::string(text);
     statement.ordinal = statements_.size() + 1;
-    statement.line = 1 + static_cast<std::size_t>(std::count(script_.begin(), script_.begin() + static_cast<std::ptrdiff_t>(code), '\n'));
+    statement.line = LineAt(code);
     statements_.push_back(std::move(statement));
   }
 
@@ -86,6 +85,14 @@ class Splitter {
     terminator_ = original.at(2);
   }
 
+  // Statements come in order, so lines are counted once over the whole script.
+  std::size_t LineAt(std::size_t pos) {
+    for (; countedUpTo_ < pos; ++countedUpTo_) {
+      if (script_[countedUpTo_] == '\n') ++line_;
+    }
+    return line_;
+  }
+
   static ScriptStatement::Kind KindOf(const std::vector<std::string>& words) {
     const bool oneWordOrWork = words.size() == 1 || (words.size() == 2 && words[1] == "WORK");
     if (oneWordOrWork && words[0] == "COMMIT") return ScriptStatement::Kind::Commit;
@@ -95,6 +102,8 @@ class Splitter {
 
   std::string_view script_;
   std::string terminator_ = ";";
+  std::size_t countedUpTo_ = 0;
+  std::size_t line_ = 1;
   std::vector<ScriptStatement> statements_;
 };
 
