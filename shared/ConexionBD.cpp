@@ -9,7 +9,7 @@
 namespace ovisto {
 namespace {
 
-constexpr const char* kSelectKeys = "SELECT ID_CONEX_ FROM CONEXION ORDER BY ID_CONEX_ ASC";
+constexpr const char* kSelectKeys = "SELECT ID_CONEX_ FROM CONEXION ORDER BY ID_CONEX_ ASC;";
 constexpr const char* kSelect =
     "SELECT ID_CONEX_, DESCRIPCION, BD_PATH, IP, ACTIVA\n"
     "FROM CONEXION\n"
