@@ -3,10 +3,21 @@
 #include <cstdlib>
 
 namespace ovisto {
+namespace {
 
-std::string SeedPassword() {
-  const char* value = std::getenv(kSeedPasswordVariable);
-  return value != nullptr && *value != '\0' ? std::string(value) : std::string(kDefaultSeedPassword);
+std::string FromEnvironment(const char* variable, std::string_view fallback) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0' ? std::string(value) : std::string(fallback);
+}
+
+}  // namespace
+
+std::string SeedPassword() { return FromEnvironment(kSeedPasswordVariable, kDefaultSeedPassword); }
+
+fb::ConnectionSettings AdminConnectionSettings() {
+  fb::ConnectionSettings settings;
+  settings.password = FromEnvironment(kDbPasswordVariable, fb::kDefaultAdminPassword);
+  return settings;
 }
 
 }  // namespace ovisto
