@@ -280,6 +280,51 @@ TEST_F(FrameTest, ACountFailureAnswersTimeDataAndErrorInThatOrder) {
   EXPECT_TRUE(records[1].throughWriteLogBD);
 }
 
+TEST_F(FrameTest, MethodsMayAddKeysOfTheirOwnAndCountBeforeTheSuccessRecord) {
+  DataMethod method = kCountFails;
+  method.CountedBeforeSuccessLog()
+      .BeforeSessionCheck([](Answer& answer) { answer["ANO"] = "2024"; })
+      .AfterRows([](DataCall& call) {
+        auto& statement = call.Open(BuildStatementText({Line("SELECT COUNT(*) AS N FROM ITEMS")}, call.options()));
+        statement.fetch();
+        call.answer()["TOTAL"] = statement.field("N").asInt64();
+      });
+  // The count fails: with the count first there is no success record.
+  Answer answer = Call(method, R"({"CT":20})");
+  EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ANO", "DATA", "TOTAL", "ERROR"));
+  EXPECT_EQ(answer["TOTAL"], kAllRows);
+  ASSERT_EQ(log_.records().size(), 1u);
+  EXPECT_EQ(log_.records()[0].level, 0);
+
+  method.Statement({Line("SELECT "), Line("ID "), Line("FROM ITEMS "), Line("ORDER BY ID")});
+  answer = Call(method, R"({"CT":20})");
+  EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ANO", "DATA", "TOTAL", "NI"));
+  EXPECT_EQ(answer["NI"], kAllRows);
+
+  session_.Erase("LOGIN");
+  EXPECT_THAT(Keys(Call(method, "{}")), ElementsAre("TIMEST", "ANO"));
+}
+
+TEST_F(FrameTest, ABodyRunsSeveralStatementsOnTheCallsConnection) {
+  const DataMethod method =
+      DataMethod("GetVarios")
+          .Keys({TextKey("ID", "0").required("Debe especificar un id")})
+          .Body([](DataCall& call) {
+            const std::vector<AnswerField> fields = {AsString("nombre", "NOMBRE"), AsFloat("precio", "PRECIO")};
+            auto& first = call.Open(BuildStatementText(
+                {Line("SELECT NOMBRE, PRECIO FROM ITEMS WHERE ID = :ID").bind("ID", TextOf("ID"))}, call.options()));
+            call.answer()["DATA"] = call.ReadRows(first, fields);
+            auto& second = call.Open(BuildStatementText({Line("SELECT NOMBRE, PRECIO FROM ITEMS WHERE ID = 3")},
+                                                        call.options()));
+            call.answer()["OTRO"] = call.ReadRows(second, fields);
+          })
+          .SuccessLog("GetVarios ", Opt("ID"));
+  const Answer answer = Call(method, R"({"ID":1})");
+  EXPECT_EQ(WriteAnswerJson(answer["DATA"]), R"([{"nombre":"Pe\u00f1a \u00f1","precio":2.5}])");
+  EXPECT_EQ(WriteAnswerJson(answer["OTRO"]), R"([{"nombre":"suma","precio":0.3}])");
+  EXPECT_THAT(log_.records(), ElementsAre(LogRecord{2, "ana", "7-Tienda", "GetVarios 1", true}));
+}
+
 TEST_F(FrameTest, ConnectionFailureAnswersTheDatabaseError) {
   session_.Set("PARAM_DATABASE", "127.0.0.1:" + dbFolder_->file("no-such.fdb"));
   const Answer answer = Call(kGetItems, R"({"CT":5,"FI":"01-01-2020"})");

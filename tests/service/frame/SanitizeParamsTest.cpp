@@ -12,15 +12,8 @@ struct SanitizeCase {
   const char* expected;
 };
 
-class SanitizeParamsTest : public ::testing::TestWithParam<SanitizeCase> {};
-
-TEST_P(SanitizeParamsTest, CleansTheText) {
-  EXPECT_EQ(SanitizeParams(GetParam().input), GetParam().expected) << "input: " << GetParam().input;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SanitizeParamsTest,
-    ::testing::Values(
+TEST(SanitizeParamsTest, CleansTheText) {
+  for (const auto& c : {
         SanitizeCase{"Peña's 50%", "Pena s 50 "},
         SanitizeCase{"10/05/2024", "10 05 2024"},
         SanitizeCase{"{\"FI\":\"25-12-2024 10:30:00\",\"CT\":20}", "{\"FI\":\"25-12-2024 10:30:00\",\"CT\":20}"},
@@ -38,7 +31,10 @@ INSTANTIATE_TEST_SUITE_P(
         SanitizeCase{"日本", "日本"},
         // malformed UTF-8 is dropped, nothing throws
         SanitizeCase{"a\xff\xc3" "b", "ab"},
-        SanitizeCase{"", ""}));
+        SanitizeCase{"", ""}}) {
+    EXPECT_EQ(SanitizeParams(c.input), c.expected) << "input: " << c.input;
+  }
+}
 
 }  // namespace
 }  // namespace ovisto
