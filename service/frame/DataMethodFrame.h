@@ -1,0 +1,60 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "service/frame/AnswerJson.h"
+#include "service/frame/DataMethod.h"
+#include "service/frame/FrameServices.h"
+#include "service/frame/Options.h"
+#include "service/frame/uOvistoSessionData.h"
+
+namespace ovisto {
+
+// What a call has at hand once its connection is open: hooks and bodies of data methods work
+// through it.
+class DataCall {
+ public:
+  DataCall(const DataMethod& method, const FrameServices& services, const Options& options,
+           Answer& answer, TOvistoSessionData& session)
+      : method_(method), services_(services), options_(options), answer_(answer), session_(session) {}
+
+  const Options& options() const { return options_; }
+  Answer& answer() { return answer_; }
+  TOvistoSessionData& session() { return session_; }
+
+  // Builds the statement of `lines` (with the paging line when given), prepares it, binds its
+  // parameters and opens it.
+  fb::Statement& Open(const StatementText& text);
+  // Every row of the open statement, converted by `fields`.
+  Answer ReadRows(fb::Statement& statement, const std::vector<AnswerField>& fields);
+  // Writes `text` to the method's dump file when it has one; a failure is logged at level 1
+  // and the call goes on.
+  void DumpStatement(const StatementText& text);
+
+  // Log values of the call, as the session gave them.
+  std::string logUser;
+  int connectionId = 0;
+  std::string logDescription = "-";
+
+ private:
+  const DataMethod& method_;
+  const FrameServices& services_;
+  const Options& options_;
+  Answer& answer_;
+  TOvistoSessionData& session_;
+};
+
+// Runs one call of `method`: the answer always starts with "TIMEST" and is always returned;
+// failures end up under "ERROR" with a level-0 record. Never throws for a failure of the call.
+Answer RunDataMethod(const DataMethod& method, const SessionValues& session, std::string_view usDatos,
+                     const FrameServices& services);
+
+// The request object of a call: the text cleaned by SanitizeParams, every character beyond
+// ASCII as '?', parsed as JSON; a discarded value when it does not parse.
+Answer ParseRequest(std::string_view usDatos);
+
+// "dd/mm/yyyy hh:nn:ss" of the current moment with '-' between day, month and year.
+std::string AnswerTimestamp();
+
+}  // namespace ovisto

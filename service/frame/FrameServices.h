@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/fb/ConnectionSettings.h"
+
+namespace ovisto {
+
+// Read-only view of the caller's session: the value stored under an exact (case-sensitive) key,
+// or nothing when the session holds no such key.
+class SessionValues {
+ public:
+  virtual ~SessionValues() = default;
+  virtual std::optional<std::string> Value(std::string_view key) const = 0;
+};
+
+// The service log as the frame writes it. Both writers must swallow their own failures.
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void WriteLog(int level, const std::string& user, const std::string& origin,
+                        const std::string& text) = 0;
+  // Origin of the record: the connection id, "-" and the description.
+  virtual void WriteLogBD(int level, const std::string& user, int connectionId,
+                          const std::string& description, const std::string& text) = 0;
+};
+
+// The "BDMinVersion" text of the service's version info, e.g. "9.0.6.0".
+using MinVersionProvider = std::function<std::string()>;
+
+// What the frame needs of the running service. Shared by all calls; everything in it must be
+// safe to use from several request threads at once.
+struct FrameServices {
+  LogSink& log;
+  MinVersionProvider minVersion;
+  std::filesystem::path dumpFolder;  // <data root>/sql
+  fb::ConnectionSettings connection;  // login and character set of the ERP connections
+};
+
+// Session keys the frame reads.
+inline constexpr std::string_view kSessionLogin = "LOGIN";
+inline constexpr std::string_view kSessionBdId = "BD_ID";
+inline constexpr std::string_view kSessionDatabase = "PARAM_DATABASE";
+inline constexpr std::string_view kSessionDescription = "PARAM_DESCRIPCION";
+
+}  // namespace ovisto

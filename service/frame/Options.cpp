@@ -1,0 +1,149 @@
+#include "service/frame/Options.h"
+
+#include <algorithm>
+
+#include "platform/rtl/FloatToStr.h"
+#include "platform/rtl/FormatDateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/IntConvert.h"
+#include "platform/rtl/StrToDateTime.h"
+
+namespace ovisto {
+
+OptionKey OptionKey::required(std::string message) const {
+  OptionKey copy = *this;
+  copy.missingMessage = std::move(message);
+  return copy;
+}
+
+OptionKey TextKey(std::string name, std::string preset) {
+  return {std::move(name), OptionKind::Text, [preset] { return OptionValue(preset); }, {}, {}};
+}
+
+OptionKey IntegerKey(std::string name, std::int32_t preset) {
+  return {std::move(name), OptionKind::Integer, [preset] { return OptionValue(preset); }, {}, {}};
+}
+
+OptionKey DateKey(std::string name, std::string_view presetText) {
+  const rtl::TDateTime preset = rtl::StrToDateTime(presetText, rtl::ServiceFormatSettings());
+  return {std::move(name), OptionKind::DateTime, [preset] { return OptionValue(preset); }, {}, {}};
+}
+
+OptionKey DateKey(std::string name, NowTag) {
+  return {std::move(name), OptionKind::DateTime, [] { return OptionValue(rtl::Now()); }, {}, {}};
+}
+
+OptionKey KeywordKey(std::string name, std::string preset, std::vector<std::string> allowedWords) {
+  return {std::move(name), OptionKind::Keyword, [preset] { return OptionValue(preset); }, {},
+          std::move(allowedWords)};
+}
+
+OptionKey SortKey(std::string name, std::string preset) {
+  return KeywordKey(std::move(name), std::move(preset), {"ASC", "DESC"});
+}
+
+OptionKey ExtractPartKey(std::string name, std::string preset) {
+  return KeywordKey(std::move(name), std::move(preset),
+                    {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE",
+                     "SECOND", "MILLISECOND"});
+}
+
+void Options::Set(const std::string& name, OptionKind kind, OptionValue value) {
+  entries_[name] = Entry{kind, std::move(value)};
+}
+
+const Options::Entry& Options::Find(std::string_view name) const {
+  const auto it = entries_.find(name);
+  if (it == entries_.end()) throw std::logic_error("option " + std::string(name) + " is not declared");
+  return it->second;
+}
+
+const std::string& Options::Text(std::string_view name) const {
+  const auto* value = std::get_if<std::string>(&Find(name).value);
+  if (value == nullptr) throw std::logic_error("option " + std::string(name) + " is not a text");
+  return *value;
+}
+
+std::int32_t Options::Integer(std::string_view name) const {
+  const auto* value = std::get_if<std::int32_t>(&Find(name).value);
+  if (value == nullptr) throw std::logic_error("option " + std::string(name) + " is not an integer");
+  return *value;
+}
+
+rtl::TDateTime Options::Date(std::string_view name) const {
+  const auto* value = std::get_if<rtl::TDateTime>(&Find(name).value);
+  if (value == nullptr) throw std::logic_error("option " + std::string(name) + " is not a date");
+  return *value;
+}
+
+bool Options::Has(std::string_view name) const { return entries_.find(name) != entries_.end(); }
+
+bool Options::IsKeyword(std::string_view name) const {
+  return Has(name) && Find(name).kind == OptionKind::Keyword;
+}
+
+std::string Options::AsLogText(std::string_view name) const {
+  const auto& value = Find(name).value;
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  if (const auto* number = std::get_if<std::int32_t>(&value)) return rtl::IntToStr(*number);
+  return rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", std::get<rtl::TDateTime>(value),
+                             rtl::ServiceFormatSettings());
+}
+
+std::optional<std::string> OptionText(const Answer& value) {
+  switch (value.type()) {
+    case Answer::value_t::string: return value.get<std::string>();
+    case Answer::value_t::boolean: return value.get<bool>() ? "true" : "false";
+    case Answer::value_t::number_integer: return std::to_string(value.get<std::int64_t>());
+    case Answer::value_t::number_unsigned: return std::to_string(value.get<std::uint64_t>());
+    case Answer::value_t::number_float: return rtl::JsonNumberText(value.get<double>());
+    default: return std::nullopt;
+  }
+}
+
+namespace {
+
+// The converted value, or nothing when it does not convert (the preset then stays).
+std::optional<OptionValue> Convert(const OptionKey& key, const std::string& text) {
+  try {
+    switch (key.kind) {
+      case OptionKind::Integer: return OptionValue(rtl::StrToInt(text));
+      case OptionKind::DateTime:
+        return OptionValue(rtl::StrToDateTime(text, rtl::ServiceFormatSettings()));
+      case OptionKind::Text:
+      case OptionKind::Keyword: return OptionValue(text);
+    }
+  } catch (const std::exception&) {
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Options ReadOptions(const std::vector<OptionKey>& keys, const Answer& request) {
+  Options options;
+  for (const auto& key : keys) options.Set(key.name, key.kind, key.preset());
+  if (keys.empty()) return options;
+  if (!request.is_object()) throw FrameError("Los datos de la petición no son un objeto JSON");
+
+  for (const auto& key : keys) {
+    const auto member = request.find(key.name);
+    if (member == request.end()) {
+      if (key.missingMessage) throw FrameError(*key.missingMessage);
+      continue;
+    }
+    const auto text = OptionText(*member);
+    if (!text) continue;
+    if (key.kind == OptionKind::Keyword &&
+        std::find(key.allowedWords.begin(), key.allowedWords.end(), *text) == key.allowedWords.end()) {
+      std::string allowed;
+      for (const auto& word : key.allowedWords) allowed += (allowed.empty() ? "" : ", ") + word;
+      throw FrameError("Valor no permitido en la clave \"" + key.name + "\": \"" + *text +
+                       "\" (se admite: " + allowed + ")");
+    }
+    if (auto value = Convert(key, *text)) options.Set(key.name, key.kind, std::move(*value));
+  }
+  return options;
+}
+
+}  // namespace ovisto

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/rtl/DateTime.h"
+#include "service/frame/AnswerJson.h"
+
+namespace ovisto {
+
+// A failure the frame raises itself (missing required key, a keyword outside its list, a
+// request that is no JSON object); its message is answered under "ERROR".
+class FrameError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class OptionKind {
+  Text,      // the text of the JSON value, as it is
+  Integer,   // rtl::StrToInt; a value that does not convert keeps the preset
+  DateTime,  // rtl::StrToDateTime under the service settings; likewise
+  Keyword,   // text that is pasted into SQL: must be one of the allowed words, else the call fails
+};
+
+using OptionValue = std::variant<std::string, std::int32_t, rtl::TDateTime>;
+
+// One option key of a data method: its name in the request, kind and preset, and the message
+// that ends the call when a required key is missing.
+struct OptionKey {
+  std::string name;
+  OptionKind kind = OptionKind::Text;
+  std::function<OptionValue()> preset;
+  std::optional<std::string> missingMessage;  // set: the key is required
+  std::vector<std::string> allowedWords;      // Keyword only
+
+  OptionKey required(std::string message) const;
+};
+
+struct NowTag {};
+inline constexpr NowTag Now{};
+
+OptionKey TextKey(std::string name, std::string preset = {});
+OptionKey IntegerKey(std::string name, std::int32_t preset);
+// Preset given as date-time text under the service settings ("01-01-2020 00:00:00").
+OptionKey DateKey(std::string name, std::string_view presetText);
+OptionKey DateKey(std::string name, NowTag);  // preset: the moment of the call
+OptionKey KeywordKey(std::string name, std::string preset, std::vector<std::string> allowedWords);
+// "ASC" or "DESC".
+OptionKey SortKey(std::string name, std::string preset);
+// The date parts Firebird's EXTRACT accepts.
+OptionKey ExtractPartKey(std::string name, std::string preset);
+
+// The option values of one call.
+class Options {
+ public:
+  void Set(const std::string& name, OptionKind kind, OptionValue value);
+
+  const std::string& Text(std::string_view name) const;  // Text and Keyword keys
+  std::int32_t Integer(std::string_view name) const;
+  rtl::TDateTime Date(std::string_view name) const;
+  bool Has(std::string_view name) const;
+  // Keys whose text may be pasted into a statement: the checked keywords.
+  bool IsKeyword(std::string_view name) const;
+  // The value as text for log records: texts as they are, integers in decimal, dates as
+  // "dd/mm/yyyy hh:nn:ss" under the service settings.
+  std::string AsLogText(std::string_view name) const;
+
+ private:
+  struct Entry {
+    OptionKind kind;
+    OptionValue value;
+  };
+  const Entry& Find(std::string_view name) const;
+  std::map<std::string, Entry, std::less<>> entries_;
+};
+
+// The text of a JSON value as an option reads it: a string's content, a number's JSON text,
+// "true"/"false"; nothing for null, objects and arrays.
+std::optional<std::string> OptionText(const Answer& value);
+
+// Presets first, then every key in its order: a missing required key throws FrameError with its
+// message; a present key whose value does not convert keeps its preset; a keyword outside its
+// list throws FrameError naming the key and the value.
+Options ReadOptions(const std::vector<OptionKey>& keys, const Answer& request);
+
+}  // namespace ovisto
