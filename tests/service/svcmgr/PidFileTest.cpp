@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "tests/service/svcmgr/TempFolder.h"
+#include "tests/service/TempFolder.h"
 
 namespace ovisto::svcmgr {
 namespace {

@@ -9,7 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "tests/service/svcmgr/TempFolder.h"
+#include "tests/service/TempFolder.h"
 
 namespace ovisto::svcmgr {
 namespace {

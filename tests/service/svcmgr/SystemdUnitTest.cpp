@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/service/svcmgr/TempFolder.h"
+#include "tests/service/TempFolder.h"
 
 namespace ovisto::svcmgr {
 namespace {

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace ovisto {
+
+// Why a certificate or key file cannot be used.
+enum class CertificateProblem {
+    CertificateMissing,
+    KeyMissing,
+    CertificateUnreadable,  // not a PEM or DER X.509 certificate
+    KeyWrongPassKey,        // the pass key does not open the key file
+    KeyUnreadable,          // neither an (encrypted) PEM key nor PKCS#12
+    KeyMismatch,            // the key does not belong to the certificate
+};
+
+class CertificateError : public std::runtime_error {
+public:
+    CertificateError(CertificateProblem problem, const std::string& message)
+        : std::runtime_error(message), problem_(problem) {}
+    CertificateProblem Problem() const { return problem_; }
+
+private:
+    CertificateProblem problem_;
+};
+
+struct CertificateInfo {
+    std::string commonName;  // subject CN, empty when it has none
+    std::time_t validTo = 0;  // end of validity (notAfter)
+};
+
+// Loads a PEM or DER certificate. Throws CertificateError (missing / unreadable).
+CertificateInfo LoadCertificateInfo(const std::filesystem::path& certificateFile);
+
+// Checks that the key file (encrypted PEM or PKCS#12) opens with the pass key and holds
+// the private key of the certificate. Throws CertificateError.
+void CheckCertificateKeyPair(const std::filesystem::path& certificateFile, const std::filesystem::path& keyFile,
+                             const std::string& passKey);
+
+// The key file as unencrypted PEM (PKCS#8), for a TLS layer that only reads PEM files.
+// Throws CertificateError.
+std::string PrivateKeyPem(const std::filesystem::path& keyFile, const std::string& passKey);
+
+// Local calendar day of a point in time, as a day count (orders by day; today's is
+// LocalDayNumber(std::time(nullptr))).
+long LocalDayNumber(std::time_t when);
+
+// "dd/mm/yyyy hh:nn:ss" in local time.
+std::string LocalTimeText(std::time_t when);
+
+}  // namespace ovisto
