@@ -179,6 +179,14 @@ long LocalDayNumber(std::time_t when) {
     return std::chrono::sys_days(day).time_since_epoch().count();
 }
 
+CertificateExpiry JudgeCertificateExpiry(std::time_t validTo, std::time_t now, int marginDays) {
+    const long validDay = LocalDayNumber(validTo);
+    const long today = LocalDayNumber(now);
+    if (validDay < today) return CertificateExpiry::Expired;
+    if (validDay < today + marginDays) return CertificateExpiry::RenewSoon;
+    return CertificateExpiry::Valid;
+}
+
 std::string LocalTimeText(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);

@@ -48,6 +48,12 @@ std::string PrivateKeyPem(const std::filesystem::path& keyFile, const std::strin
 // LocalDayNumber(std::time(nullptr))).
 long LocalDayNumber(std::time_t when);
 
+enum class CertificateExpiry { Valid, RenewSoon, Expired };
+
+// Expired: valid-to falls on a day before today. RenewSoon: it falls before the day
+// `marginDays` after today. Days are local calendar days.
+CertificateExpiry JudgeCertificateExpiry(std::time_t validTo, std::time_t now, int marginDays);
+
 // "dd/mm/yyyy hh:nn:ss" in local time.
 std::string LocalTimeText(std::time_t when);
 

@@ -62,7 +62,7 @@ bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const
         try {
             const CertificateInfo info = LoadCertificateInfo(certificate.Path());
             CheckCertificateKeyPair(certificate.Path(), key.Path(), settings.passKey);
-            if (LocalDayNumber(info.validTo) < LocalDayNumber(std::time(nullptr)))
+            if (JudgeCertificateExpiry(info.validTo, std::time(nullptr), 0) == CertificateExpiry::Expired)
                 throw CertificateError(CertificateProblem::CertificateUnreadable, "the downloaded certificate has expired");
         } catch (const CertificateError& e) {
             log.WriteLog(kLogError, kSystem, kSystem,
