@@ -77,6 +77,12 @@ char32_t DecodeUtf8(std::string_view s, std::size_t& pos) {
     }
     cp = (cp << 6) | (byte & 0x3F);
   }
+  // Overlong forms, UTF-16 surrogates and values beyond U+10FFFF are malformed too.
+  static constexpr char32_t kSmallest[4] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    ++pos;
+    return 0xFFFD;
+  }
   pos += extra + 1;
   return cp;
 }

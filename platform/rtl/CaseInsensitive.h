@@ -1,0 +1,10 @@
+#pragma once
+
+#include <string_view>
+
+namespace ovisto::rtl {
+
+// Equality of two UTF-8 texts under Unicode default case folding ("Núñez" == "NÚÑEZ").
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace ovisto::rtl
