@@ -1,10 +1,11 @@
 #include "service/CertificateFiles.h"
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
+
+#include "platform/rtl/FormatDateTime.h"
 
 #include <openssl/bio.h>
 #include <openssl/err.h>
@@ -190,10 +191,9 @@ CertificateExpiry JudgeCertificateExpiry(std::time_t validTo, std::time_t now, i
 std::string LocalTimeText(std::time_t when) {
     std::tm local{};
     localtime_r(&when, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", local.tm_mday, local.tm_mon + 1,
-                  local.tm_year + 1900, local.tm_hour, local.tm_min, local.tm_sec);
-    return text;
+    const rtl::TDateTime value = rtl::EncodeDateTime(
+        {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, 0});
+    return rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", value, rtl::DefaultFormatSettings());
 }
 
 }  // namespace ovisto

@@ -1,13 +1,15 @@
 #include "service/LogFile.h"
 
-#include <cstdio>
 #include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/rtl/FormatDateTime.h"
+#include "platform/rtl/FormatSettings.h"
 #include "service/LogRecord.h"
+#include "shared/Ustringsutils.h"
 
 namespace ovisto {
 
@@ -15,17 +17,12 @@ namespace {
 
 constexpr const char* kCopyText = "Se ha realizado una copia del fichero de log";
 
-std::tm LocalTime(std::time_t when) {
-    std::tm local{};
-    localtime_r(&when, &local);
-    return local;
-}
 
 }  // namespace
 
 LogFile::LogFile(std::filesystem::path folder, std::string fileName, std::string copyPrefix, Clock clock)
     : folder_(std::move(folder)), path_(folder_ / fileName), copyPrefix_(std::move(copyPrefix)),
-      clock_(clock ? std::move(clock) : Clock([] { return std::time(nullptr); })) {
+      clock_(clock ? std::move(clock) : Clock(rtl::Now)) {
     Open(false);
 }
 
@@ -36,13 +33,10 @@ void LogFile::SetDebugGate(std::function<bool()> gate) {
     debugGate_ = std::move(gate);
 }
 
-std::string LogFile::TimeText(std::time_t now) const {
-    const std::tm t = LocalTime(now);
-    const char sep = dateSeparator_;
-    char text[64];
-    std::snprintf(text, sizeof text, "%02d%c%02d%c%04d %02d:%02d:%02d", t.tm_mday, sep, t.tm_mon + 1, sep,
-                  t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
-    return text;
+std::string LogFile::TimeText(rtl::TDateTime now) const {
+    rtl::FormatSettings settings = rtl::DefaultFormatSettings();
+    settings.dateSeparator = dateSeparator_;
+    return rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", now, settings);
 }
 
 void LogFile::Open(bool truncate) {
@@ -63,11 +57,10 @@ bool LogFile::NeedsRotation() const {
     return static_cast<std::uintmax_t>(info.st_size) > kLogRotationSize;
 }
 
-void LogFile::Rotate(std::time_t now) {
-    const std::tm t = LocalTime(now);
-    char copyName[64];
-    std::snprintf(copyName, sizeof copyName, "%s_%02d%02d%d.log", copyPrefix_.c_str(), t.tm_mday, t.tm_mon + 1,
-                  t.tm_year + 1900);
+void LogFile::Rotate(rtl::TDateTime now) {
+    const rtl::DateTimeParts day = rtl::DecodeDateTime(now);
+    const std::string copyName = copyPrefix_ + "_" + PadLeft(std::to_string(day.day), "0", 2) +
+                                 PadLeft(std::to_string(day.month), "0", 2) + std::to_string(day.year) + ".log";
     Close();
     std::error_code error;
     const bool copied = std::filesystem::copy_file(path_, folder_ / copyName,
@@ -86,7 +79,7 @@ void LogFile::Write(std::uint8_t level, std::string_view user, std::string_view 
     try {
         const std::lock_guard lock(mutex_);
         if (level == 5 && !(debugGate_ && debugGate_())) return;
-        const std::time_t now = clock_();
+        const rtl::TDateTime now = clock_();
         const std::string record = FormatLogRecord(TimeText(now), level, user, origin, text);
         if (NeedsRotation()) Rotate(now);
         Append(record);

@@ -2,12 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "platform/rtl/DateTime.h"
 
 namespace ovisto {
 
@@ -19,7 +20,7 @@ inline constexpr std::uintmax_t kLogRotationSize = 2'000'000;
 // runs for one record at a time. Other processes may append to the same file.
 class LogFile {
 public:
-    using Clock = std::function<std::time_t()>;
+    using Clock = std::function<rtl::TDateTime()>;  // local time; rtl::Now by default
 
     // Creates the folder when missing and opens (or creates) the file for appending.
     LogFile(std::filesystem::path folder, std::string fileName, std::string copyPrefix, Clock clock = nullptr);
@@ -40,11 +41,11 @@ public:
     const std::filesystem::path& Path() const { return path_; }
 
 private:
-    std::string TimeText(std::time_t now) const;
+    std::string TimeText(rtl::TDateTime now) const;
     void Open(bool truncate);
     void Close();
     bool NeedsRotation() const;
-    void Rotate(std::time_t now);
+    void Rotate(rtl::TDateTime now);
     void Append(const std::string& record);
 
     std::filesystem::path folder_;

@@ -23,16 +23,8 @@ std::string ReadAll(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
-    std::tm t{};
-    t.tm_year = year - 1900;
-    t.tm_mon = month - 1;
-    t.tm_mday = day;
-    t.tm_hour = hour;
-    t.tm_min = minute;
-    t.tm_sec = second;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
+rtl::TDateTime LocalTime(int year, int month, int day, int hour, int minute, int second) {
+    return rtl::EncodeDateTime({year, month, day, hour, minute, second, 0});
 }
 
 std::vector<std::string> Records(const std::string& content) {
