@@ -51,7 +51,7 @@ TOvistoData::TOvistoData(const Folders& folders, StartupSteps steps)
       productWord_(kProductWord),
       programFolder_(folders.programFolder),
       dataRoot_(folders.dataRoot),
-      iniFilePath_(folders.dataRoot / (std::string(kProductCode) + ".ini")),
+      ini_(folders.dataRoot / (std::string(kProductCode) + ".ini")),
       systemDatabaseFileName_(std::string(kUpperProductWord) + ".SISTEMA.FDB"),
       defaultSystemDatabaseFolder_(folders.dataRoot / "data"),
       certificateFolder_(folders.certificateFolder),

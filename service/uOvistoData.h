@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/IniFile.h"
 #include "service/LogFile.h"
 #include "service/LogSink.h"
 #include "shared/Version.h"
@@ -55,7 +56,7 @@ public:
     const std::string& ProductWord() const { return productWord_; }          // "Ovisto"
     const std::filesystem::path& ProgramFolder() const { return programFolder_; }
     const std::filesystem::path& DataRoot() const { return dataRoot_; }
-    const std::filesystem::path& IniFilePath() const { return iniFilePath_; }  // data root/OVST.ini
+    rtl::IniFile& Ini() { return ini_; }  // data root/OVST.ini; safe from any thread
     const std::string& SystemDatabaseFileName() const { return systemDatabaseFileName_; }
     const std::filesystem::path& DefaultSystemDatabaseFolder() const { return defaultSystemDatabaseFolder_; }
     const std::filesystem::path& CertificateFolder() const { return certificateFolder_; }
@@ -76,7 +77,7 @@ private:
     const std::string productWord_;
     std::filesystem::path programFolder_;
     std::filesystem::path dataRoot_;
-    std::filesystem::path iniFilePath_;
+    rtl::IniFile ini_;
     std::string systemDatabaseFileName_;
     std::filesystem::path defaultSystemDatabaseFolder_;
     std::filesystem::path certificateFolder_;

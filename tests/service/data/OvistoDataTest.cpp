@@ -31,7 +31,7 @@ TEST_F(OvistoDataTest, FoldersAndNamesLieBelowTheDataRoot) {
     TOvistoData data({}, &paths_);
     const auto root = temp_.Path() / "common" / "Corvane" / "Ovisto";
     EXPECT_EQ(data.DataRoot(), root);
-    EXPECT_EQ(data.IniFilePath(), root / "OVST.ini");
+    EXPECT_EQ(data.Ini().Path(), root / "OVST.ini");
     EXPECT_EQ(data.SystemDatabaseFileName(), "OVISTO.SISTEMA.FDB");
     EXPECT_EQ(data.DefaultSystemDatabaseFolder(), root / "data");
     EXPECT_EQ(data.CertificateFolder(), root / "CertFiles");
