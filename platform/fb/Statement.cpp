@@ -1,0 +1,379 @@
+#include "platform/fb/Statement.h"
+
+#include <cstring>
+
+#include "platform/fb/DbError.h"
+#include "platform/fb/Transaction.h"
+#include "platform/fb/detail/Column.h"
+#include "platform/fb/detail/DateCodec.h"
+#include "platform/fb/detail/Handles.h"
+#include "platform/fb/detail/InputParameters.h"
+#include "platform/fb/detail/NamedParameters.h"
+#include "platform/fb/detail/SqlDa.h"
+#include "platform/fb/detail/Status.h"
+
+namespace ovisto::fb {
+
+using namespace detail;
+
+namespace {
+
+constexpr ISC_STATUS kNoMoreRows = 100;
+constexpr unsigned short kBlobSegment = 32 * 1024;
+
+ColumnType TypeOf(const XSQLVAR& var) {
+  const auto type = var.sqltype & ~1;
+  const bool scaled = var.sqlscale < 0;
+  switch (type) {
+    case SQL_SHORT: return scaled ? ColumnType::Numeric : ColumnType::SmallInt;
+    case SQL_LONG: return scaled ? ColumnType::Numeric : ColumnType::Integer;
+    case SQL_INT64: return scaled ? ColumnType::Numeric : ColumnType::BigInt;
+    case SQL_FLOAT: return ColumnType::Float;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return ColumnType::Double;
+    case SQL_TYPE_DATE: return ColumnType::Date;
+    case SQL_TYPE_TIME: return ColumnType::Time;
+    case SQL_TIMESTAMP: return ColumnType::Timestamp;
+    case SQL_TEXT: return ColumnType::Char;
+    case SQL_VARYING: return ColumnType::VarChar;
+    case SQL_BLOB: return var.sqlsubtype == isc_blob_text ? ColumnType::TextBlob : ColumnType::Blob;
+    case SQL_BOOLEAN: return ColumnType::Boolean;
+    default: return ColumnType::Other;
+  }
+}
+
+bool IsScalable(const XSQLVAR& var) {
+  const auto type = var.sqltype & ~1;
+  return type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64;
+}
+
+std::string Name(const char* text, short length, Charset charset) {
+  return ToUtf8(charset, std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+// Reads a number the server put in an info buffer: little-endian, `length` bytes.
+std::int64_t InfoInteger(const char* bytes, short length) {
+  return isc_portable_integer(reinterpret_cast<const ISC_UCHAR*>(bytes), length);
+}
+
+}  // namespace
+
+class Statement::Impl {
+ public:
+  Impl(const std::shared_ptr<TransactionHandle>& transaction, std::string_view sql)
+      : tx_(transaction), charset_(tx_->database->charset), firstLine_(FirstLine(sql)) {
+    auto parsed = ParseNamedParameters(sql);
+    const auto serverSql = FromUtf8(charset_, parsed.sql);
+    Status status;
+    isc_dsql_allocate_statement(status.get(), &tx_->database->handle, &statement_);
+    status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
+    SqlDa output(1);
+    isc_dsql_prepare(status.get(), &tx_->handle, &statement_, 0, serverSql.c_str(), SQL_DIALECT_V6, output.get());
+    status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
+    statementType_ = ReadStatementType();
+    DescribeOutput(std::move(output));
+    auto described = DescribeInput(parsed.positions.size());
+    parameters_ = std::make_unique<InputParameters>(std::move(parsed.positions), std::move(parsed.names),
+                                                    std::move(described));
+  }
+
+  ~Impl() {
+    Status status;
+    isc_dsql_free_statement(status.get(), &statement_, DSQL_drop);  // errors ignored: clean-up
+  }
+
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  InputParameters& parameters() { return *parameters_; }
+  const std::string& firstLine() const { return firstLine_; }
+  Charset charset() const { return charset_; }
+  bool isSelect() const {
+    return statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd;
+  }
+  const std::vector<Column>& columns() const { return columns_; }
+
+  void Execute() {
+    Close();
+    pendingRow_ = false;
+    XSQLDA* input = parameters_->Bind([this](std::string_view bytes) { return WriteBlob(bytes); });
+    Status status;
+    if (isSelect()) {
+      isc_dsql_execute2(status.get(), &tx_->handle, &statement_, SQLDA_VERSION1, input, nullptr);
+      status.Check([&] { return Quoted("execute", firstLine_); }, charset_);
+      cursorOpen_ = true;
+    } else if (!columns_.empty()) {  // EXECUTE PROCEDURE, ... RETURNING: one row back at once
+      isc_dsql_execute2(status.get(), &tx_->handle, &statement_, SQLDA_VERSION1, input, output_.get());
+      status.Check([&] { return Quoted("execute", firstLine_); }, charset_);
+      pendingRow_ = true;
+    } else {
+      isc_dsql_execute(status.get(), &tx_->handle, &statement_, SQLDA_VERSION1, input);
+      status.Check([&] { return Quoted("execute", firstLine_); }, charset_);
+    }
+  }
+
+  bool Fetch() {
+    if (pendingRow_) {
+      pendingRow_ = false;
+      ReadBlobs();
+      return true;
+    }
+    if (!cursorOpen_) return false;
+    Status status;
+    const auto result = isc_dsql_fetch(status.get(), &statement_, SQLDA_VERSION1, output_.get());
+    if (result == kNoMoreRows) {
+      Close();
+      return false;
+    }
+    status.Check([&] { return Quoted("fetch", firstLine_); }, charset_);
+    ReadBlobs();
+    return true;
+  }
+
+  void Close() {
+    if (!cursorOpen_) return;
+    cursorOpen_ = false;
+    Status status;
+    isc_dsql_free_statement(status.get(), &statement_, DSQL_close);
+    status.Check([&] { return Quoted("close cursor of", firstLine_); }, charset_);
+  }
+
+  std::uint64_t RowsAffected() const {
+    const char items[] = {isc_info_sql_records, isc_info_end};
+    char buffer[128] = {};
+    Status status;
+    isc_dsql_sql_info(status.get(), const_cast<isc_stmt_handle*>(&statement_), sizeof items, items,
+                      sizeof buffer, buffer);
+    status.Check([&] { return Quoted("count rows of", firstLine_); }, charset_);
+    std::uint64_t inserted = 0, updated = 0, deleted = 0;
+    if (buffer[0] != isc_info_sql_records) return 0;
+    for (const char* p = buffer + 3; p < buffer + sizeof buffer && *p != isc_info_end;) {
+      const char item = *p;
+      const auto length = static_cast<short>(InfoInteger(p + 1, 2));
+      const auto value = static_cast<std::uint64_t>(InfoInteger(p + 3, length));
+      if (item == isc_info_req_insert_count) inserted = value;
+      if (item == isc_info_req_update_count) updated = value;
+      if (item == isc_info_req_delete_count) deleted = value;
+      p += 3 + length;
+    }
+    return inserted + updated + deleted;
+  }
+
+ private:
+  int ReadStatementType() {
+    const char items[] = {isc_info_sql_stmt_type};
+    char buffer[16] = {};
+    Status status;
+    isc_dsql_sql_info(status.get(), &statement_, sizeof items, items, sizeof buffer, buffer);
+    status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
+    if (buffer[0] != isc_info_sql_stmt_type) return 0;
+    const auto length = static_cast<short>(InfoInteger(buffer + 1, 2));
+    return static_cast<int>(InfoInteger(buffer + 3, length));
+  }
+
+  void DescribeOutput(SqlDa first) {
+    const auto count = static_cast<std::size_t>(first.get()->sqld);
+    output_ = SqlDa(count);
+    if (count > 0) {
+      Status status;
+      isc_dsql_describe(status.get(), &statement_, SQLDA_VERSION1, output_.get());
+      status.Check([&] { return Quoted("describe", firstLine_); }, charset_);
+    }
+    columns_ = std::vector<Column>(count);  // never resized again: the XSQLDA points into it
+    for (std::size_t i = 0; i < count; ++i) {
+      XSQLVAR* var = output_.var(i);
+      auto& column = columns_[i];
+      column.info.name = Name(var->aliasname, var->aliasname_length, charset_);
+      column.info.fieldName = Name(var->sqlname, var->sqlname_length, charset_);
+      column.info.relation = Name(var->relname, var->relname_length, charset_);
+      column.info.type = TypeOf(*var);
+      column.info.scale = IsScalable(*var) ? var->sqlscale : 0;  // text and blobs keep other data here
+      column.info.length = var->sqllen;
+      column.info.nullable = (var->sqltype & 1) != 0;
+      column.sqlType = static_cast<short>(var->sqltype & ~1);
+      column.sqlSubType = var->sqlsubtype;
+      column.sqlScale = var->sqlscale;
+      column.sqlLength = var->sqllen;
+      column.charset = charset_;
+      const auto bytes = static_cast<std::size_t>(var->sqllen) + sizeof(ISC_USHORT);
+      column.data = std::make_unique<char[]>(bytes);
+      std::memset(column.data.get(), 0, bytes);
+      var->sqltype = static_cast<short>(var->sqltype | 1);  // always hand us the indicator
+      var->sqldata = column.data.get();
+      var->sqlind = &column.indicator;
+    }
+  }
+
+  SqlDa DescribeInput(std::size_t expected) {
+    SqlDa input(expected);
+    if (expected == 0) return input;
+    Status status;
+    isc_dsql_describe_bind(status.get(), &statement_, SQLDA_VERSION1, input.get());
+    status.Check([&] { return Quoted("describe parameters of", firstLine_); }, charset_);
+    if (input.described() != expected) {
+      throw DbError(Quoted("prepare", firstLine_), "the server sees " + std::to_string(input.described()) +
+                                                        " parameters, the text has " + std::to_string(expected));
+    }
+    return input;
+  }
+
+  void ReadBlobs() {
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      auto& column = columns_[i];
+      if (column.sqlType != SQL_BLOB) continue;
+      column.blobBytes.clear();
+      if (!column.IsNull()) column.blobBytes = ReadBlob(*reinterpret_cast<ISC_QUAD*>(column.data.get()), column);
+    }
+  }
+
+  std::string ReadBlob(ISC_QUAD id, const Column& column) {
+    auto context = [&] { return Quoted("read blob column", column.info.name); };
+    isc_blob_handle blob = 0;
+    Status status;
+    isc_open_blob2(status.get(), &tx_->database->handle, &tx_->handle, &blob, &id, 0, nullptr);
+    status.Check(context, charset_);
+    std::string bytes;
+    char segment[kBlobSegment];
+    for (;;) {
+      unsigned short length = 0;
+      const auto result = isc_get_segment(status.get(), &blob, &length, sizeof segment, segment);
+      if (result != 0 && result != isc_segment) break;
+      bytes.append(segment, length);
+    }
+    const bool failed = status.Code() != isc_segstr_eof;
+    Status closeStatus;
+    isc_close_blob(closeStatus.get(), &blob);
+    if (failed) status.Raise(context(), charset_);
+    return bytes;
+  }
+
+  ISC_QUAD WriteBlob(std::string_view bytes) {
+    auto context = [&] { return Quoted("write blob for", firstLine_); };
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    Status status;
+    isc_create_blob2(status.get(), &tx_->database->handle, &tx_->handle, &blob, &id, 0, nullptr);
+    status.Check(context, charset_);
+    for (std::size_t offset = 0; offset < bytes.size(); offset += kBlobSegment) {
+      const auto length = std::min<std::size_t>(kBlobSegment, bytes.size() - offset);
+      isc_put_segment(status.get(), &blob, static_cast<unsigned short>(length), bytes.data() + offset);
+      if (status.Failed()) {
+        Status cancelStatus;
+        isc_cancel_blob(cancelStatus.get(), &blob);
+        status.Raise(context(), charset_);
+      }
+    }
+    isc_close_blob(status.get(), &blob);
+    status.Check(context, charset_);
+    return id;
+  }
+
+  std::shared_ptr<TransactionHandle> tx_;
+  Charset charset_;
+  std::string firstLine_;
+  isc_stmt_handle statement_ = 0;
+  int statementType_ = 0;
+  SqlDa output_;
+  std::vector<Column> columns_;
+  std::unique_ptr<InputParameters> parameters_;
+  bool cursorOpen_ = false;
+  bool pendingRow_ = false;
+};
+
+namespace {
+
+ParameterValue& ValueOf(Statement::Impl& impl, std::string_view name) {
+  const int index = impl.parameters().Find(name);
+  if (index < 0) {
+    throw DbError(Quoted("set parameter", name), "no such parameter in \"" + impl.firstLine() + '"');
+  }
+  return impl.parameters().Value(static_cast<std::size_t>(index));
+}
+
+template <typename T>
+void SetFixed(Statement::Impl& impl, std::string_view name, short sqlType, const T& encoded) {
+  static_assert(sizeof(T) <= sizeof(ParameterValue::fixed));
+  auto& value = ValueOf(impl, name);
+  value = ParameterValue{};
+  value.isNull = false;
+  value.sqlType = sqlType;
+  value.fixedLength = sizeof(T);
+  std::memcpy(value.fixed, &encoded, sizeof(T));
+}
+
+}  // namespace
+
+Statement::Statement(Transaction& transaction, std::string_view sql)
+    : impl_(std::make_unique<Impl>(transaction.handle(), sql)) {}
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+Statement::~Statement() = default;
+
+const std::vector<std::string>& Statement::parameterNames() const { return impl_->parameters().names(); }
+bool Statement::hasParameter(std::string_view name) const { return impl_->parameters().Find(name) >= 0; }
+
+void Statement::setNull(std::string_view name) { ValueOf(*impl_, name) = ParameterValue{}; }
+void Statement::setInt32(std::string_view name, std::int32_t value) {
+  SetFixed(*impl_, name, SQL_LONG, static_cast<ISC_LONG>(value));
+}
+void Statement::setInt64(std::string_view name, std::int64_t value) {
+  SetFixed(*impl_, name, SQL_INT64, static_cast<ISC_INT64>(value));
+}
+void Statement::setDouble(std::string_view name, double value) { SetFixed(*impl_, name, SQL_DOUBLE, value); }
+void Statement::setDate(std::string_view name, const Date& value) {
+  SetFixed(*impl_, name, SQL_TYPE_DATE, EncodeDate(value));
+}
+void Statement::setTime(std::string_view name, const Time& value) {
+  SetFixed(*impl_, name, SQL_TYPE_TIME, EncodeTime(value));
+}
+void Statement::setTimestamp(std::string_view name, const Timestamp& value) {
+  SetFixed(*impl_, name, SQL_TIMESTAMP, EncodeTimestamp(value));
+}
+void Statement::setBool(std::string_view name, bool value) {
+  SetFixed(*impl_, name, SQL_BOOLEAN, static_cast<FB_BOOLEAN>(value ? FB_TRUE : FB_FALSE));
+}
+void Statement::setText(std::string_view name, std::string_view utf8) {
+  auto& value = ValueOf(*impl_, name);
+  value = ParameterValue{};
+  value.isNull = false;
+  value.sqlType = SQL_TEXT;
+  value.sqlSubType = CharsetId(impl_->charset());
+  value.text = FromUtf8(impl_->charset(), utf8);
+}
+void Statement::clearParameters() { impl_->parameters().ClearAll(); }
+
+void Statement::execute() { impl_->Execute(); }
+bool Statement::fetch() { return impl_->Fetch(); }
+void Statement::close() { impl_->Close(); }
+std::uint64_t Statement::rowsAffected() const { return impl_->RowsAffected(); }
+bool Statement::isSelect() const { return impl_->isSelect(); }
+
+std::size_t Statement::columnCount() const { return impl_->columns().size(); }
+
+const ColumnInfo& Statement::column(std::size_t index) const { return field(index).info(); }
+
+std::optional<std::size_t> Statement::findColumn(std::string_view name) const {
+  const auto upper = ToUpperAscii(name);
+  const auto& columns = impl_->columns();
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    if (ToUpperAscii(columns[i].info.name) == upper) return i;
+  }
+  return std::nullopt;
+}
+
+Field Statement::field(std::size_t index) const {
+  const auto& columns = impl_->columns();
+  if (index >= columns.size()) {
+    throw DbError(Quoted("read column " + std::to_string(index) + " of", impl_->firstLine()),
+                  "the result has " + std::to_string(columns.size()) + " columns");
+  }
+  return Field(columns[index]);
+}
+
+Field Statement::field(std::string_view name) const {
+  const auto index = findColumn(name);
+  if (!index) throw DbError(Quoted("read column", name), "no such column in \"" + impl_->firstLine() + '"');
+  return Field(impl_->columns()[*index]);
+}
+
+}  // namespace ovisto::fb

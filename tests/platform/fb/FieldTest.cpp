@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "platform/fb/DbError.h"
+#include "platform/fb/Statement.h"
+#include "platform/fb/Transaction.h"
+#include "tests/platform/fb/SuiteDatabase.h"
+
+namespace ovisto::fb {
+namespace {
+
+class FieldTest : public ovisto::testing::SuiteDatabase<FieldTest> {
+ public:
+  static constexpr std::string_view kScript = R"sql(
+CREATE TABLE ALL_TYPES (
+  ID INTEGER NOT NULL PRIMARY KEY,
+  C_SMALL SMALLINT, C_INT INTEGER, C_BIG BIGINT,
+  C_NUM NUMERIC(9,2), C_DEC DECIMAL(18,4),
+  C_DBL DOUBLE PRECISION, C_FLT FLOAT,
+  C_DATE DATE, C_TIME TIME, C_TS TIMESTAMP,
+  C_CHAR CHAR(10), C_VC VARCHAR(40), C_MEMO BLOB SUB_TYPE TEXT, C_BOOL BOOLEAN);
+COMMIT;
+INSERT INTO ALL_TYPES VALUES (1, -12, 123456, 9007199254740993, -1234.56, 12345678901234.5678,
+  2.5, 0.25, '2024-02-29', '13:05:09.0500', '1999-12-31 23:59:59.9999',
+  'ñandú', 'Año: 5 € á', 'Línea 1' || ASCII_CHAR(10) || 'línea 2 €', TRUE);
+INSERT INTO ALL_TYPES (ID) VALUES (2);
+)sql";
+
+ protected:
+  void SetUp() override {
+    database_ = Attach();
+    transaction_ = std::make_unique<Transaction>(database_, TransactionOptions{.readOnly = true});
+  }
+  void TearDown() override { transaction_.reset(); }
+
+  // The row with that ID, fetched.
+  Statement Row(int id) {
+    Statement statement(*transaction_, "SELECT * FROM ALL_TYPES WHERE ID = :ID");
+    statement.setInt32("ID", id);
+    statement.execute();
+    EXPECT_TRUE(statement.fetch());
+    return statement;
+  }
+
+  Database database_;
+  std::unique_ptr<Transaction> transaction_;
+};
+
+TEST_F(FieldTest, ColumnsDescribeThemselvesAndReadAsText) {
+  struct Case {
+    const char* column;
+    ColumnType type;
+    int scale;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"C_SMALL", ColumnType::SmallInt, 0, "-12"},
+      {"C_INT", ColumnType::Integer, 0, "123456"},
+      {"C_BIG", ColumnType::BigInt, 0, "9007199254740993"},
+      {"C_NUM", ColumnType::Numeric, -2, "-1234.56"},
+      {"C_DEC", ColumnType::Numeric, -4, "12345678901234.5678"},
+      {"C_DBL", ColumnType::Double, 0, "2.5"},
+      {"C_FLT", ColumnType::Float, 0, "0.25"},
+      {"C_DATE", ColumnType::Date, 0, "2024-02-29"},
+      {"C_TIME", ColumnType::Time, 0, "13:05:09.0500"},
+      {"C_TS", ColumnType::Timestamp, 0, "1999-12-31 23:59:59.9999"},
+      {"C_CHAR", ColumnType::Char, 0, "ñandú"},
+      {"C_VC", ColumnType::VarChar, 0, "Año: 5 € á"},
+      {"C_MEMO", ColumnType::TextBlob, 0, "Línea 1\nlínea 2 €"},
+      {"C_BOOL", ColumnType::Boolean, 0, "TRUE"},
+  };
+  auto row = Row(1);
+  auto nullRow = Row(2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.column);
+    const auto field = row[c.column];
+    EXPECT_EQ(field.info().name, c.column);
+    EXPECT_EQ(field.info().type, c.type);
+    EXPECT_EQ(field.info().scale, c.scale);
+    EXPECT_FALSE(field.isNull());
+    EXPECT_EQ(field.asString(), c.text);
+    EXPECT_TRUE(nullRow[c.column].isNull());
+    EXPECT_EQ(nullRow[c.column].asString(), "");
+  }
+}
+
+TEST_F(FieldTest, TypedGettersGiveValuesAndNoValueForNull) {
+  auto row = Row(1);
+  auto nullRow = Row(2);
+  EXPECT_EQ(row["C_SMALL"].getInt32(), -12);
+  EXPECT_EQ(row["C_INT"].getInt32(), 123456);
+  EXPECT_EQ(row["C_BIG"].getInt64(), 9007199254740993);
+  EXPECT_EQ(row["C_NUM"].getScaledInt64(), (ScaledInt64{-123456, -2}));
+  EXPECT_EQ(row["C_DEC"].getScaledInt64(), (ScaledInt64{123456789012345678, -4}));
+  EXPECT_DOUBLE_EQ(*row["C_NUM"].getDouble(), -1234.56);
+  EXPECT_DOUBLE_EQ(*row["C_DBL"].getDouble(), 2.5);
+  EXPECT_DOUBLE_EQ(*row["C_FLT"].getDouble(), 0.25);
+  EXPECT_EQ(row["C_DATE"].getDate(), (Date{2024, 2, 29}));
+  EXPECT_EQ(row["C_TIME"].getTime(), (Time{13, 5, 9, 500}));
+  EXPECT_EQ(row["C_TS"].getTimestamp(), (Timestamp{{1999, 12, 31}, {23, 59, 59, 9999}}));
+  EXPECT_EQ(row["C_CHAR"].getText(), "ñandú");
+  EXPECT_EQ(row["C_BOOL"].getBool(), true);
+
+  EXPECT_EQ(nullRow["C_INT"].getInt32(), std::nullopt);
+  EXPECT_EQ(nullRow["C_BIG"].getInt64(), std::nullopt);
+  EXPECT_EQ(nullRow["C_NUM"].getScaledInt64(), std::nullopt);
+  EXPECT_EQ(nullRow["C_DBL"].getDouble(), std::nullopt);
+  EXPECT_EQ(nullRow["C_DATE"].getDate(), std::nullopt);
+  EXPECT_EQ(nullRow["C_TIME"].getTime(), std::nullopt);
+  EXPECT_EQ(nullRow["C_TS"].getTimestamp(), std::nullopt);
+  EXPECT_EQ(nullRow["C_VC"].getText(), std::nullopt);
+  EXPECT_EQ(nullRow["C_MEMO"].getText(), std::nullopt);
+  EXPECT_EQ(nullRow["C_BOOL"].getBool(), std::nullopt);
+  EXPECT_EQ(nullRow["C_NUM"].asDouble(), 0.0);
+  EXPECT_EQ(nullRow["C_INT"].asInt64(), 0);
+}
+
+TEST_F(FieldTest, GenericNumbersCutFractionsTowardZero) {
+  auto row = Row(1);
+  EXPECT_EQ(row["C_NUM"].asInt64(), -1234);
+  EXPECT_DOUBLE_EQ(row["C_NUM"].asDouble(), -1234.56);
+  EXPECT_EQ(row["C_DBL"].asInt64(), 2);
+  EXPECT_EQ(row["C_BIG"].asInt64(), 9007199254740993);
+  EXPECT_DOUBLE_EQ(row["C_SMALL"].asDouble(), -12.0);
+}
+
+TEST_F(FieldTest, ReadingAColumnAsAnUnfittingTypeFails) {
+  auto row = Row(1);
+  EXPECT_THROW(row["C_INT"].getDate(), DbError);
+  EXPECT_THROW(row["C_VC"].getInt32(), DbError);
+  EXPECT_THROW(row["C_NUM"].getInt64(), DbError);  // would lose the fraction
+  EXPECT_THROW(row["C_VC"].asDouble(), DbError);
+  EXPECT_THROW(row["C_BIG"].getInt32(), DbError);  // out of range
+  EXPECT_THROW(row["NO_SUCH_COLUMN"], DbError);
+}
+
+TEST_F(FieldTest, ColumnsAreFoundByAliasWithoutRegardToCaseFirstMatchWins) {
+  Statement statement(*transaction_,
+                      "SELECT C_INT AS Amount, C_SMALL AS AMOUNT, C_VC AS \"Mixed\" FROM ALL_TYPES WHERE ID = 1");
+  statement.execute();
+  ASSERT_TRUE(statement.fetch());
+  EXPECT_EQ(statement.columnCount(), 3u);
+  EXPECT_EQ(statement.column(1).name, "AMOUNT");
+  EXPECT_EQ(statement.column(0).relation, "ALL_TYPES");
+  EXPECT_EQ(statement.column(0).fieldName, "C_INT");
+  EXPECT_EQ(statement.findColumn("amount"), 0u);
+  EXPECT_EQ(statement["aMoUnT"].asInt64(), 123456);
+  EXPECT_EQ(statement["mixed"].asString(), "Año: 5 € á");
+  EXPECT_FALSE(statement.fetch());
+}
+
+}  // namespace
+}  // namespace ovisto::fb
