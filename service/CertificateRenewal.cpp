@@ -33,14 +33,14 @@ private:
 };
 
 bool Download(const CertificateSettings& settings, const char* name, const std::filesystem::path& target,
-              LogSink& log, const char* successText, const char* failureText) {
+              const LogSink& log, const char* successText, const char* failureText) {
     try {
         DownloadHttpsFile(settings.hostUrl + "/" + name, target, settings.hostCaFile);
-        log.WriteLog(kLogSuccess, kSystem, kSystem, successText);
+        log(kLogSuccess, kSystem, kSystem, successText);
         return true;
     } catch (const std::exception& e) {
-        log.WriteLog(kLogError, kSystem, kSystem, failureText);
-        log.WriteLog(kLogError, kSystem, kSystem, e.what());
+        log(kLogError, kSystem, kSystem, failureText);
+        log(kLogError, kSystem, kSystem, e.what());
         return false;
     }
 }
@@ -48,9 +48,9 @@ bool Download(const CertificateSettings& settings, const char* name, const std::
 }  // namespace
 
 bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const CertificateSettings& settings,
-                           LogSink& log) noexcept {
+                           const LogSink& log) noexcept {
     try {
-        log.WriteLog(kLogInfo, kSystem, kSystem, "Intentando descargar nuevos certificados...");
+        log(kLogInfo, kSystem, kSystem, "Intentando descargar nuevos certificados...");
         const TempDownload certificate(certificateFolder, kCertificateFileName);
         const TempDownload key(certificateFolder, kKeyFileName);
         const bool gotCertificate = Download(settings, kCertificateFileName, certificate.Path(), log,
@@ -65,7 +65,7 @@ bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const
             if (JudgeCertificateExpiry(info.validTo, std::time(nullptr), 0) == CertificateExpiry::Expired)
                 throw CertificateError(CertificateProblem::CertificateUnreadable, "the downloaded certificate has expired");
         } catch (const CertificateError& e) {
-            log.WriteLog(kLogError, kSystem, kSystem,
+            log(kLogError, kSystem, kSystem,
                          std::string("Los ficheros de certificado descargados no son válidos: ") + e.what());
             return false;
         }
@@ -74,7 +74,7 @@ bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const
         std::filesystem::rename(certificate.Path(), certificateFolder / kCertificateFileName);
         return true;
     } catch (const std::exception& e) {
-        log.WriteLog(kLogError, kSystem, kSystem, std::string("Error instalando los certificados descargados: ") + e.what());
+        log(kLogError, kSystem, kSystem, std::string("Error instalando los certificados descargados: ") + e.what());
         return false;
     }
 }

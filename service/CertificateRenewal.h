@@ -3,7 +3,8 @@
 #include <filesystem>
 
 #include "service/CertificateSettings.h"
-#include "service/LogSink.h"
+#include "service/LogLevels.h"
+#include "service/systemdb/LogSink.h"
 
 namespace ovisto {
 
@@ -16,6 +17,6 @@ inline constexpr const char* kKeyFileName = "ovisto.pfx";
 // they replace the working pair; a failed renewal keeps the working pair.
 // Returns true when the new pair is in place. Writes its own log records; never throws.
 bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const CertificateSettings& settings,
-                           LogSink& log) noexcept;
+                           const LogSink& log) noexcept;
 
 }  // namespace ovisto

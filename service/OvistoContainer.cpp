@@ -89,7 +89,7 @@ void TOvisto::ConfigureHttps() {
         break;
     case CertificateExpiry::RenewSoon:
         data_.WriteLog(kLogWarning, "-", "-", "El certificado caduca en menos de " + std::to_string(marginDays) + " días.");
-        RenewCertificateFiles(data_.CertificateFolder(), settings_.certificates, data_);
+        RenewCertificateFiles(data_.CertificateFolder(), settings_.certificates, data_.Sink());
         renewed_ = true;
         break;
     case CertificateExpiry::Valid:
@@ -103,7 +103,7 @@ void TOvisto::ConfigureHttps() {
 bool TOvisto::RenewOnce() {
     if (!renewed_) {
         renewed_ = true;
-        if (RenewCertificateFiles(data_.CertificateFolder(), settings_.certificates, data_)) return true;
+        if (RenewCertificateFiles(data_.CertificateFolder(), settings_.certificates, data_.Sink())) return true;
     }
     mustEnd_ = true;
     data_.WriteLog(kLogError, kSystem, kSystem,

@@ -6,6 +6,7 @@
 //   OvistoSVC UNINSTALL          remove it
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +16,11 @@
 #include "platform/svcmgr/ServiceHost.h"
 #include "platform/svcmgr/SystemdUnit.h"
 #include "service/OvistoContainer.h"
+#include "service/systemdb/Secrets.h"
+#include "service/systemdb/SystemDatabase.h"
+#include "service/systemdb/VersionReader.h"
 #include "service/uOvistoData.h"
+#include "shared/VersionInfoComponent.h"
 
 namespace {
 
@@ -86,11 +91,44 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // The system-database steps and the configuration store are wired here once their layer
-    // exists: StartupSteps{getVersionInfo, openSystemDatabase}, the debug gate and TOvistoConfig.
-    ovisto::TOvistoData data;
+    ovisto::TAppVersionInfo versionInfo;
+    std::unique_ptr<ovisto::SystemDatabase> systemDatabase;
+    ovisto::TOvistoData::StartupSteps steps;
+    steps.getVersionInfo = [&versionInfo](ovisto::TOvistoData& data) {
+        ovisto::TVersionValues values = ovisto::FGetVersionInfo(versionInfo, data.Sink());
+        data.systemDatabaseVersion = values.sistema;
+        data.minimumErpDatabaseVersion = values.minimaBD;
+        if (values.producto) data.productVersion = *values.producto;
+    };
+    steps.openSystemDatabase = [&systemDatabase](ovisto::TOvistoData& data) {
+        ovisto::SystemDatabaseOptions options;
+        options.defaultFolder = data.DefaultSystemDatabaseFolder();
+        options.admin = ovisto::AdminConnectionSettings();
+        options.buildVersion = data.systemDatabaseVersion;
+        options.log = data.Sink();
+        systemDatabase = std::make_unique<ovisto::SystemDatabase>(data.Ini(), std::move(options));
+        ovisto::SystemDatabase& database = *systemDatabase;
+        data.SetDebugGate([&database] { return database.Config().ReadBoolean("Server\\Debug", false); });
+        return database.FOpenBDOvisto();
+    };
+    ovisto::TOvistoData data(std::move(steps));
+    // The system database writes through the data module and uses its ini file: it goes first.
+    struct ReleaseSystemDatabaseFirst {
+        ovisto::TOvistoData& data;
+        std::unique_ptr<ovisto::SystemDatabase>& database;
+        ~ReleaseSystemDatabaseFirst() {
+            data.SetDebugGate(nullptr);
+            database.reset();
+        }
+    } releaseSystemDatabaseFirst{data, systemDatabase};
+
+    ovisto::TOvistoConfig config;
+    config.openConfig = [&systemDatabase] { systemDatabase->OpenConfig(); };
+    config.readInteger = [&systemDatabase](const std::string& key, int fallback) {
+        return systemDatabase->Config().ReadInteger(key, fallback);
+    };
     try {
-        ovisto::TOvisto ovisto(data, ovisto::TOvistoConfig{}, ovisto::TOvistoSettings{});
+        ovisto::TOvisto ovisto(data, config, ovisto::TOvistoSettings{});
         ovisto::svcmgr::RunService(ovisto, pidFile ? &*pidFile : nullptr);
     } catch (const ovisto::StartupError& e) {
         std::cerr << "OvistoSVC: " << e.what() << "\n";

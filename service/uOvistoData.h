@@ -9,7 +9,8 @@
 
 #include "platform/rtl/IniFile.h"
 #include "service/LogFile.h"
-#include "service/LogSink.h"
+#include "service/LogLevels.h"
+#include "service/systemdb/LogSink.h"
 #include "shared/Version.h"
 
 namespace ovisto {
@@ -19,7 +20,7 @@ class TVistaPaths;
 // The service's data module: fixed names, the folder tree below the common application-data
 // folder (the data root), the log writers and the three version values. One instance per
 // process, created first at start-up.
-class TOvistoData : public LogSink {
+class TOvistoData {
 public:
     // What the system-database layer does at construction, in this order: fill the three
     // version values (FGetVersionInfo), then open, create or upgrade the system database
@@ -33,14 +34,16 @@ public:
     // product folder, the certificate folder and the log folder, opens the log, then runs the
     // start-up steps. Raises nothing of its own.
     explicit TOvistoData(StartupSteps steps = {}, TVistaPaths* paths = nullptr);
-    ~TOvistoData() override;
+    ~TOvistoData();
     TOvistoData(const TOvistoData&) = delete;
     TOvistoData& operator=(const TOvistoData&) = delete;
 
     // One record of the log; never throws. Level 5 is written only while the debug gate
     // answers true.
     void WriteLog(std::uint8_t level, std::string_view user, std::string_view origin,
-                  std::string_view text) noexcept override;
+                  std::string_view text) noexcept;
+    // WriteLog as a sink for the layers below (system database, certificate renewal).
+    LogSink Sink();
     // As WriteLog with the origin "<connection id>-<description>".
     void WriteLogBD(std::uint8_t level, std::string_view user, int connectionId, std::string_view description,
                     std::string_view text) noexcept;

@@ -4,9 +4,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/IntConvert.h"
+#include "platform/rtl/StrToDateTime.h"
 #include "shared/HttpFileDownload.h"
 #include "shared/Programa.h"
 #include "shared/ReplacingFile.h"
+#include "shared/TextConversion.h"
 #include "shared/VistaPaths.h"
 
 namespace ovisto {
@@ -48,7 +52,7 @@ InstallerName InstallerNameOf(const std::string& url) {
 
 }  // namespace
 
-TActualizacion::TActualizacion() : fecha(FechaActual()) {}
+TActualizacion::TActualizacion() : fecha(rtl::Now()) {}
 
 TActualizacion::TActualizacion(const TActualizacion& other) { CopyValuesFrom(other); }
 
@@ -72,15 +76,16 @@ void TActualizacion::CopyValuesFrom(const TActualizacion& other) {
 }
 
 void TActualizacion::LoadFromStrings(const std::vector<std::string>& lines) {
-  fecha = ParseFecha(ValueOf(lines, "fecha"));
+  // The update service writes its dates in the console's own format.
+  fecha = rtl::StrToDateTime(ValueOf(lines, "fecha"), rtl::DefaultFormatSettings());
   urlActualizacion = ValueOf(lines, "urlActualizacion");
   urlInstruccionesActualizacion = ValueOf(lines, "urlInstruccionesActualizacion");
   urlInstalacion = ValueOf(lines, "urlInstalacion");
   urlInstruccionesInstalacion = ValueOf(lines, "urlInstruccionesInstalacion");
-  major = ParseInteger(ValueOf(lines, "major"));
-  minor = ParseInteger(ValueOf(lines, "minor"));
-  release = ParseInteger(ValueOf(lines, "release"));
-  build = ParseInteger(ValueOf(lines, "build"));
+  major = rtl::StrToInt(ValueOf(lines, "major"));
+  minor = rtl::StrToInt(ValueOf(lines, "minor"));
+  release = rtl::StrToInt(ValueOf(lines, "release"));
+  build = rtl::StrToInt(ValueOf(lines, "build"));
 }
 
 bool TActualizacion::Download(std::string& savedPath) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/TextConversion.h"
+#include "platform/rtl/DateTime.h"
 
 namespace ovisto {
 
@@ -27,9 +27,10 @@ class TActualizacion {
   TActualizacion& operator=(const TActualizacion& other);
   ~TActualizacion() = default;
 
-  // Fills the record from the update service's name=value lines, in this order: "fecha",
-  // the four addresses, then "major", "minor", "release", "build". A value that does not
-  // convert (also a missing one) raises std::invalid_argument; the values set before it stay.
+  // Fills the record from the update service's name=value lines, in this order: "fecha"
+  // (day/month/year with '/', optionally a blank and the time), the four addresses, then
+  // "major", "minor", "release", "build". A value that does not convert (also a missing one)
+  // raises rtl::EConvertError; the values set before it stay.
   void LoadFromStrings(const std::vector<std::string>& lines);
 
   // Downloads the installer (urlInstalacion) into <user app data>/Corvane/CSupdates/<label>/
@@ -57,7 +58,7 @@ class TActualizacion {
   std::int32_t minor = 0;
   std::int32_t release = 0;
   std::int32_t build = 0;
-  TFecha fecha;
+  rtl::TDateTime fecha;
 
  private:
   void Report(const std::string& text, std::int16_t level) const;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "platform/rtl/ConvertError.h"
 #include "shared/Programa.h"
 #include "shared/VistaPaths.h"
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 using Status = std::pair<std::string, std::int16_t>;
 
 TEST(Actualizacion, FreshRecordHoldsTheDefaults) {
-  const auto before = FechaActual();
+  const auto before = rtl::Now();
   const TActualizacion update;
   EXPECT_EQ(update.urlActualizacion, "0");
   EXPECT_EQ(update.urlInstruccionesActualizacion, "0");
@@ -31,7 +32,7 @@ TEST(Actualizacion, FreshRecordHoldsTheDefaults) {
   EXPECT_EQ(std::vector<int>({update.major, update.minor, update.release, update.build}),
             std::vector<int>({1, 0, 0, 0}));
   EXPECT_GE(update.fecha, before);
-  EXPECT_LE(update.fecha, FechaActual());
+  EXPECT_LE(update.fecha, rtl::Now());
 }
 
 const std::vector<std::string> kCompleteLines = {
@@ -49,8 +50,7 @@ const std::vector<std::string> kCompleteLines = {
 TEST(Actualizacion, LoadFromStringsFillsEveryValue) {
   TActualizacion update;
   update.LoadFromStrings(kCompleteLines);
-  using namespace std::chrono;
-  EXPECT_EQ(update.fecha, local_days{2024y / March / 15} + 10h + 20min + 30s);
+  EXPECT_EQ(update.fecha, rtl::EncodeDateTime({2024, 3, 15, 10, 20, 30, 0}));
   EXPECT_EQ(update.urlActualizacion, "http://127.0.0.1/notas");
   EXPECT_EQ(update.urlInstruccionesActualizacion, "http://127.0.0.1/instr-act");
   EXPECT_EQ(update.urlInstalacion, "http://127.0.0.1/setup.exe");
@@ -84,7 +84,7 @@ TEST(Actualizacion, LoadFromStringsRaisesOnAValueThatDoesNotConvert) {
       }
     }
     TActualizacion update;
-    EXPECT_THROW(update.LoadFromStrings(lines), std::invalid_argument) << c.name;
+    EXPECT_THROW(update.LoadFromStrings(lines), rtl::EConvertError) << c.name;
     EXPECT_EQ(update.urlInstalacion, c.addressesStored ? "http://127.0.0.1/setup.exe" : "0")
         << c.name;
   }

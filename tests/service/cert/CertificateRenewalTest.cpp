@@ -47,7 +47,7 @@ protected:
 TEST_F(CertificateRenewalTest, GoodFilesReplaceTheWorkingPair) {
     host_.Serve("/ovisto.cer", 200, renewed_.CertificatePem());
     host_.Serve("/ovisto.pfx", 200, renewed_.KeyPkcs12(kPassKey));
-    EXPECT_TRUE(RenewCertificateFiles(Folder(), Settings(), log_));
+    EXPECT_TRUE(RenewCertificateFiles(Folder(), Settings(), log_.Sink()));
     EXPECT_EQ(LoadCertificateInfo(Folder() / "ovisto.cer").commonName, "renovado");
     EXPECT_NO_THROW(CheckCertificateKeyPair(Folder() / "ovisto.cer", Folder() / "ovisto.pfx", kPassKey));
     EXPECT_THAT(log_.Records(), ElementsAre("2|Sistema|Sistema|Intentando descargar nuevos certificados...",
@@ -57,7 +57,7 @@ TEST_F(CertificateRenewalTest, GoodFilesReplaceTheWorkingPair) {
 
 TEST_F(CertificateRenewalTest, MissingKeyOnTheHostKeepsTheWorkingPair) {
     host_.Serve("/ovisto.cer", 200, renewed_.CertificatePem());
-    EXPECT_FALSE(RenewCertificateFiles(Folder(), Settings(), log_));
+    EXPECT_FALSE(RenewCertificateFiles(Folder(), Settings(), log_.Sink()));
     ExpectWorkingPairKept();
     const auto records = log_.Records();
     ASSERT_EQ(records.size(), 4u);
@@ -82,7 +82,7 @@ TEST_F(CertificateRenewalTest, UnusableDownloadsKeepTheWorkingPair) {
         host_.Serve("/ovisto.cer", 200, c.certificate);
         host_.Serve("/ovisto.pfx", 200, c.key);
         test::RecordingLog log;
-        EXPECT_FALSE(RenewCertificateFiles(Folder(), Settings(), log));
+        EXPECT_FALSE(RenewCertificateFiles(Folder(), Settings(), log.Sink()));
         ExpectWorkingPairKept();
         EXPECT_THAT(log.Records().back(),
                     ::testing::StartsWith("0|Sistema|Sistema|Los ficheros de certificado descargados no son válidos: "));
@@ -94,7 +94,7 @@ TEST_F(CertificateRenewalTest, AnUntrustedHostIsRefused) {
     host_.Serve("/ovisto.pfx", 200, renewed_.KeyPkcs12(kPassKey));
     CertificateSettings settings = Settings();
     settings.hostCaFile = (Folder() / "ovisto.cer").string();  // a CA that did not sign the host
-    EXPECT_FALSE(RenewCertificateFiles(Folder(), settings, log_));
+    EXPECT_FALSE(RenewCertificateFiles(Folder(), settings, log_.Sink()));
     ExpectWorkingPairKept();
     EXPECT_EQ(log_.Records()[1], "0|Sistema|Sistema|Error descargando nuevo certificado.");
 }

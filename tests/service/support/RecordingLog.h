@@ -4,15 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "service/LogSink.h"
+#include "service/systemdb/LogSink.h"
 
 namespace ovisto::test {
 
 // Keeps every record as "<level>|<user>|<origin>|<text>".
-class RecordingLog : public LogSink {
+class RecordingLog {
 public:
-    void WriteLog(std::uint8_t level, std::string_view user, std::string_view origin,
-                  std::string_view text) noexcept override {
+    LogSink Sink() {
+        return [this](int level, std::string_view user, std::string_view origin, std::string_view text) {
+            Write(level, user, origin, text);
+        };
+    }
+    void Write(int level, std::string_view user, std::string_view origin, std::string_view text) {
         const std::lock_guard lock(mutex_);
         records_.push_back(std::to_string(level) + "|" + std::string(user) + "|" + std::string(origin) + "|" +
                            std::string(text));

@@ -1,0 +1,77 @@
+#pragma once
+// One accepted TLS connection: handshake, then requests read and answered one
+// after the other (keep-alive) on the connection's strand, with limits on header
+// and body size and a timeout on every wait for the client.
+
+#include "platform/dsrest/RestDispatcher.h"
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+namespace ovisto::dsrest {
+
+struct ConnectionLimits {
+    std::size_t bodyLimit = 0;
+    std::size_t headerLimit = 0;
+    std::chrono::milliseconds idleTimeout{0};
+};
+
+class HttpsConnection;
+
+// The live connections of one server run, so that stopping can end them.
+class ConnectionSet {
+public:
+    void add(const std::shared_ptr<HttpsConnection>& connection);
+    void remove(const HttpsConnection* connection);
+    void closeAll();
+    std::size_t size() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<const HttpsConnection*, std::weak_ptr<HttpsConnection>> connections_;
+};
+
+class HttpsConnection : public std::enable_shared_from_this<HttpsConnection> {
+public:
+    HttpsConnection(boost::asio::ip::tcp::socket&& socket, std::shared_ptr<boost::asio::ssl::context> tls,
+                    const RestDispatcher& dispatcher, const ConnectionLimits& limits, ConnectionSet& owner);
+    ~HttpsConnection();
+    HttpsConnection(const HttpsConnection&) = delete;
+    HttpsConnection& operator=(const HttpsConnection&) = delete;
+
+    void run();
+    void close();  // from any thread
+
+private:
+    using Stream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+
+    void onHandshake(boost::beast::error_code ec);
+    void readRequest();
+    void onRead(boost::beast::error_code ec, std::size_t bytes);
+    void answer(HttpResponse response);
+    void onWrite(bool close, boost::beast::error_code ec, std::size_t bytes);
+    void shutdown();
+
+    std::shared_ptr<boost::asio::ssl::context> tls_;  // outlives the stream that uses it
+    Stream stream_;
+    const RestDispatcher& dispatcher_;
+    const ConnectionLimits limits_;
+    ConnectionSet& owner_;
+    std::string peerAddress_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
+    std::optional<HttpResponse> response_;
+    bool closed_ = false;
+};
+
+}  // namespace ovisto::dsrest

@@ -1,0 +1,184 @@
+#pragma once
+// The published server methods: name, parameter kinds, return kind and the code
+// that runs them.
+//
+// Two ways to register:
+//   registry.add("GetVentasFechas", &TOvistoServerMethods::GetVentasFechas);
+// deduces everything from a member function of the session object class
+// (const std::string& / std::string -> text in, int / std::int64_t -> integer in,
+// std::string& -> text var; return nlohmann::ordered_json -> JSON object or array,
+// bool -> boolean, std::string -> text, void -> none), or
+//   registry.add({"Echo", {ParamKind::Text}, ReturnKind::Text},
+//                [](CallContext& call) -> MethodResult { return call.text(0); });
+// for free code with access to the whole call.
+
+#include "platform/dsrest/Session.h"
+
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace ovisto::dsrest {
+
+enum class ParamKind {
+    Text,     // text in: one path segment / body element
+    Integer,  // 32-bit signed integer in
+    TextVar,  // text passed by reference: read from the request, its final value is answered
+    TextOut,  // text out: takes no request value, its final value is answered
+};
+
+enum class ReturnKind {
+    None,
+    Json,     // a JSON object or array (nlohmann::ordered_json keeps key order)
+    Boolean,
+    Text,
+};
+
+struct MethodSpec {
+    std::string name;
+    std::vector<ParamKind> params;
+    ReturnKind returns = ReturnKind::None;
+
+    std::size_t inputCount() const;  // parameters that take a request value
+};
+
+// What a method returns: nothing, JSON, a boolean or a text.
+using MethodResult = std::variant<std::monostate, nlohmann::ordered_json, bool, std::string>;
+
+// A method's failure that the caller should see as the error message.
+class MethodError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One call: its session and arguments, indexed by declaration order.
+class CallContext {
+public:
+    struct Argument {
+        ParamKind kind = ParamKind::Text;
+        std::string text;          // text value; for Integer the request's text
+        std::int64_t integer = 0;  // Integer only
+    };
+
+    CallContext(Session& session, const MethodSpec& spec, std::vector<Argument> arguments);
+
+    Session& session() noexcept { return session_; }
+    const MethodSpec& method() const noexcept { return spec_; }
+
+    const std::string& text(std::size_t index) const;  // Text (or the raw text of any in-parameter)
+    std::int64_t integer(std::size_t index) const;     // Integer
+    std::string& out(std::size_t index);                // TextVar or TextOut slot
+
+    // The session's application object (see Session::object).
+    template <class T>
+    T& object() { return session_.object<T>(); }
+
+private:
+    const Argument& at(std::size_t index) const;
+
+    Session& session_;
+    const MethodSpec& spec_;
+    std::vector<Argument> arguments_;
+};
+
+using MethodInvoker = std::function<MethodResult(CallContext&)>;
+
+struct RegisteredMethod {
+    MethodSpec spec;
+    MethodInvoker invoke;
+};
+
+namespace detail {
+
+template <class T>
+struct ArgumentTraits;
+
+template <>
+struct ArgumentTraits<const std::string&> {
+    static constexpr ParamKind kind = ParamKind::Text;
+    static const std::string& get(CallContext& call, std::size_t i) { return call.text(i); }
+};
+template <>
+struct ArgumentTraits<std::string> : ArgumentTraits<const std::string&> {};
+template <>
+struct ArgumentTraits<std::string&> {
+    static constexpr ParamKind kind = ParamKind::TextVar;
+    static std::string& get(CallContext& call, std::size_t i) { return call.out(i); }
+};
+template <std::integral T>
+    requires(!std::same_as<T, bool> && sizeof(T) >= sizeof(std::int32_t) && std::is_signed_v<T>)
+struct ArgumentTraits<T> {
+    static constexpr ParamKind kind = ParamKind::Integer;
+    static T get(CallContext& call, std::size_t i) { return static_cast<T>(call.integer(i)); }
+};
+
+template <class R>
+struct ResultTraits;
+template <>
+struct ResultTraits<void> { static constexpr ReturnKind kind = ReturnKind::None; };
+template <>
+struct ResultTraits<nlohmann::ordered_json> { static constexpr ReturnKind kind = ReturnKind::Json; };
+template <>
+struct ResultTraits<bool> { static constexpr ReturnKind kind = ReturnKind::Boolean; };
+template <>
+struct ResultTraits<std::string> { static constexpr ReturnKind kind = ReturnKind::Text; };
+
+template <class Object, class Function, class... Args, std::size_t... I>
+MethodResult callMember(CallContext& call, Function function, std::index_sequence<I...>) {
+    using Result = decltype((std::declval<Object&>().*function)(ArgumentTraits<Args>::get(call, I)...));
+    auto& object = call.object<Object>();
+    if constexpr (std::is_void_v<Result>) {
+        (object.*function)(ArgumentTraits<Args>::get(call, I)...);
+        return {};
+    } else {
+        return MethodResult((object.*function)(ArgumentTraits<Args>::get(call, I)...));
+    }
+}
+
+}  // namespace detail
+
+class MethodRegistry {
+public:
+    // Throws std::invalid_argument when a method of that name (ignoring case) exists.
+    MethodRegistry& add(MethodSpec spec, MethodInvoker invoke);
+
+    template <class Object, class Result, class... Args>
+        requires std::derived_from<Object, SessionObject>
+    MethodRegistry& add(std::string name, Result (Object::*function)(Args...)) {
+        return addMember<Object, Result, Args...>(std::move(name), function);
+    }
+    template <class Object, class Result, class... Args>
+        requires std::derived_from<Object, SessionObject>
+    MethodRegistry& add(std::string name, Result (Object::*function)(Args...) const) {
+        return addMember<Object, Result, Args...>(std::move(name), function);
+    }
+
+    // Exact name first, then the name ignoring ASCII case; null when unknown.
+    const RegisteredMethod* find(const std::string& name) const;
+    std::size_t size() const noexcept { return methods_.size(); }
+
+private:
+    template <class Object, class Result, class... Args, class Function>
+    MethodRegistry& addMember(std::string name, Function function) {
+        MethodSpec spec{std::move(name), {detail::ArgumentTraits<Args>::kind...},
+                        detail::ResultTraits<Result>::kind};
+        return add(std::move(spec), [function](CallContext& call) {
+            return detail::callMember<Object, Function, Args...>(call, function,
+                                                                 std::index_sequence_for<Args...>{});
+        });
+    }
+
+    std::unordered_map<std::string, RegisteredMethod> methods_;  // by exact name
+    std::unordered_map<std::string, std::string> byFoldedName_;  // lower-case name -> exact name
+};
+
+}  // namespace ovisto::dsrest

@@ -1,0 +1,30 @@
+#pragma once
+// Building the HTTP answers of the REST layer: JSON bodies written ASCII-only and
+// the cross-origin headers that every answer carries.
+
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
+
+#include <string>
+
+namespace ovisto::dsrest {
+
+using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
+using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
+
+inline constexpr const char* kSessionExpiredBody =
+    R"({"SessionExpired":"The specified session has expired due to inactivity or was an invalid Session ID"})";
+
+void addCorsHeaders(HttpResponse& response);
+
+// A response with the CORS headers, JSON content type and the given body.
+HttpResponse jsonResponse(boost::beast::http::status status, std::string body, unsigned httpVersion, bool keepAlive);
+
+// {"error":"<message>"}
+HttpResponse errorResponse(boost::beast::http::status status, const std::string& message, unsigned httpVersion,
+                           bool keepAlive);
+
+// 204 with the allowed methods and headers.
+HttpResponse preflightResponse(unsigned httpVersion, bool keepAlive);
+
+}  // namespace ovisto::dsrest

@@ -1,0 +1,101 @@
+#include "platform/dsrest/Server.h"
+
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/beast/core/bind_handler.hpp>
+
+#include <algorithm>
+#include <future>
+
+namespace ovisto::dsrest {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+
+Server::Server(ServerSettings settings, MethodRegistry methods, SessionObjectFactory factory)
+    : settings_(std::move(settings)),
+      methods_(std::move(methods)),
+      sessions_(settings_.sessionTimeout, std::move(factory)),
+      dispatcher_(settings_.className, methods_, sessions_),
+      limits_{settings_.bodyLimit, settings_.headerLimit, settings_.idleTimeout},
+      io_(static_cast<int>(std::max<std::size_t>(settings_.threads, 1))),
+      control_(net::make_strand(io_)),
+      sweepTimer_(control_) {}
+
+Server::~Server() { stop(); }
+
+void Server::start() {
+    std::lock_guard lock(lifecycle_);
+    if (active_) return;
+
+    auto tls = std::make_shared<net::ssl::context>(makeServerTlsContext(settings_.tls));
+    const tcp::endpoint endpoint(net::ip::make_address(settings_.address), settings_.port);
+    tcp::acceptor acceptor(control_);
+    acceptor.open(endpoint.protocol());
+    acceptor.set_option(net::socket_base::reuse_address(true));
+    acceptor.bind(endpoint);
+    acceptor.listen(net::socket_base::max_listen_connections);
+
+    io_.restart();
+    tls_ = std::move(tls);
+    boundPort_ = acceptor.local_endpoint().port();
+    acceptor_.emplace(std::move(acceptor));
+    stopping_ = false;
+    accept();
+    scheduleSweep();
+    const auto threadCount = std::max<std::size_t>(settings_.threads, 1);
+    for (std::size_t i = 0; i < threadCount; ++i) workers_.emplace_back([this] { io_.run(); });
+    active_ = true;
+}
+
+void Server::stop() {
+    std::lock_guard lock(lifecycle_);
+    if (!active_) return;
+    const auto self = std::this_thread::get_id();
+    if (std::any_of(workers_.begin(), workers_.end(), [&](const std::thread& t) { return t.get_id() == self; })) {
+        throw std::logic_error("Server::stop must not be called from a request thread");
+    }
+
+    net::post(control_, [this] {
+        stopping_ = true;
+        boost::system::error_code ignored;
+        acceptor_->close(ignored);
+        sweepTimer_.cancel();
+        connections_.closeAll();
+    });
+    for (auto& worker : workers_) worker.join();
+    workers_.clear();
+
+    acceptor_.reset();
+    tls_.reset();
+    sessions_.closeAll();
+    boundPort_ = 0;
+    active_ = false;
+}
+
+void Server::accept() {
+    acceptor_->async_accept(net::make_strand(io_), boost::beast::bind_front_handler(&Server::onAccept, this));
+}
+
+void Server::onAccept(boost::beast::error_code ec, tcp::socket socket) {
+    if (stopping_) return;
+    if (!ec) {
+        auto connection = std::make_shared<HttpsConnection>(std::move(socket), tls_, dispatcher_, limits_, connections_);
+        connections_.add(connection);
+        connection->run();
+    }
+    accept();
+}
+
+void Server::scheduleSweep() {
+    const auto period = std::clamp(settings_.sessionTimeout / 2, std::chrono::milliseconds(10),
+                                   std::chrono::milliseconds(std::chrono::minutes(1)));
+    sweepTimer_.expires_after(period);
+    sweepTimer_.async_wait([this](boost::system::error_code ec) {
+        if (ec || stopping_) return;
+        sessions_.closeExpired();
+        scheduleSweep();
+    });
+}
+
+}  // namespace ovisto::dsrest

@@ -1,0 +1,94 @@
+#pragma once
+// The HTTPS REST server: a listener, a pool of worker threads sharing one
+// io_context (each connection on its own strand), the session store and the
+// method registry.
+//
+//   MethodRegistry methods;
+//   methods.add("OnLine", &TOvistoServerMethods::OnLine);
+//   Server server(settings, std::move(methods),
+//                 [](Session& s) { return std::make_unique<TOvistoServerMethods>(s); });
+//   server.start();   // loads certificate and key, binds, serves
+//   server.stop();    // closes the listener and every connection, ends every session
+//
+// start() and stop() are called from the controlling thread, never from a request.
+
+#include "platform/dsrest/HttpsConnection.h"
+#include "platform/dsrest/MethodRegistry.h"
+#include "platform/dsrest/RestDispatcher.h"
+#include "platform/dsrest/SessionManager.h"
+#include "platform/dsrest/TlsContext.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ovisto::dsrest {
+
+struct ServerSettings {
+    std::string address = "0.0.0.0";
+    std::uint16_t port = 8086;  // 0: any free port, see Server::port()
+    std::size_t threads = 8;
+    std::string className = "TOvistoServerMethods";
+    TlsSettings tls;
+    std::size_t bodyLimit = 1024 * 1024;
+    std::size_t headerLimit = 64 * 1024;  // request line and header fields; URLs carry JSON
+    std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
+    std::chrono::milliseconds sessionTimeout = std::chrono::minutes(20);
+};
+
+class Server {
+public:
+    Server(ServerSettings settings, MethodRegistry methods, SessionObjectFactory factory);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Loads the certificate files again, binds and starts the workers. No change
+    // when already active. Throws TlsError or boost::system::system_error.
+    void start();
+    // Closes the listener and every connection, waits for running calls to end,
+    // ends every session. No change when not active.
+    void stop();
+    bool isActive() const noexcept { return active_; }
+
+    std::uint16_t port() const noexcept { return boundPort_; }  // bound port while active, else 0
+    const ServerSettings& settings() const noexcept { return settings_; }
+    SessionManager& sessions() noexcept { return sessions_; }
+    const MethodRegistry& methods() const noexcept { return methods_; }
+
+private:
+    void accept();
+    void onAccept(boost::beast::error_code ec, boost::asio::ip::tcp::socket socket);
+    void scheduleSweep();
+
+    const ServerSettings settings_;
+    const MethodRegistry methods_;
+    SessionManager sessions_;
+    const RestDispatcher dispatcher_;
+    const ConnectionLimits limits_;
+
+    std::mutex lifecycle_;
+    std::atomic<bool> active_{false};
+    std::atomic<std::uint16_t> boundPort_{0};
+    boost::asio::io_context io_;
+    boost::asio::strand<boost::asio::io_context::executor_type> control_;
+    std::optional<boost::asio::ip::tcp::acceptor> acceptor_;
+    boost::asio::steady_timer sweepTimer_;
+    std::shared_ptr<boost::asio::ssl::context> tls_;
+    ConnectionSet connections_;
+    bool stopping_ = false;  // used on the control strand only
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace ovisto::dsrest

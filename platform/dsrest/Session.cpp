@@ -1,0 +1,67 @@
+#include "platform/dsrest/Session.h"
+
+namespace ovisto::dsrest {
+
+Session::Session(std::string id, SessionObjectFactory factory)
+    : id_(std::move(id)), factory_(std::move(factory)), lastUse_(Clock::now()) {}
+
+Session::~Session() {
+    // The object may still look at the session while it goes away.
+    object_.reset();
+}
+
+std::optional<std::string> Session::get(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    auto found = values_.find(key);
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::string Session::value(const std::string& key) const { return get(key).value_or(std::string()); }
+
+bool Session::contains(const std::string& key) const {
+    std::lock_guard lock(mutex_);
+    return values_.count(key) != 0;
+}
+
+void Session::set(const std::string& key, std::string value) {
+    std::lock_guard lock(mutex_);
+    values_[key] = std::move(value);
+}
+
+void Session::erase(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    values_.erase(key);
+}
+
+std::string Session::clientAddress() const {
+    std::lock_guard lock(mutex_);
+    return clientAddress_;
+}
+
+void Session::setClientAddress(std::string address) {
+    std::lock_guard lock(mutex_);
+    clientAddress_ = std::move(address);
+}
+
+Session::Clock::time_point Session::lastUse() const {
+    std::lock_guard lock(mutex_);
+    return lastUse_;
+}
+
+void Session::touch(Clock::time_point now) {
+    std::lock_guard lock(mutex_);
+    lastUse_ = now;
+}
+
+SessionObject& Session::object() {
+    std::lock_guard lock(objectMutex_);
+    if (!object_) {
+        if (!factory_) throw std::logic_error("No session object factory is registered");
+        object_ = factory_(*this);
+        if (!object_) throw std::logic_error("The session object factory returned no object");
+    }
+    return *object_;
+}
+
+}  // namespace ovisto::dsrest

@@ -1,0 +1,50 @@
+#pragma once
+// The live sessions of a server: creation with random ids, look-up that also
+// renews the session, expiry after a time without requests, closing.
+
+#include "platform/dsrest/Session.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace ovisto::dsrest {
+
+// A new random session id: 128 bits from OpenSSL's generator as 32 hex digits.
+std::string newSessionId();
+
+class SessionManager {
+public:
+    using Clock = Session::Clock;
+
+    SessionManager(std::chrono::milliseconds timeout, SessionObjectFactory factory);
+    ~SessionManager();
+    SessionManager(const SessionManager&) = delete;
+    SessionManager& operator=(const SessionManager&) = delete;
+
+    std::shared_ptr<Session> create(Clock::time_point now = Clock::now());
+
+    // The live session with this id, renewed (last use := now); null when the id
+    // is unknown or the session has expired (an expired session is ended here).
+    std::shared_ptr<Session> acquire(const std::string& id, Clock::time_point now = Clock::now());
+
+    bool close(const std::string& id);
+    void closeAll();
+    std::size_t closeExpired(Clock::time_point now = Clock::now());
+
+    std::size_t size() const;
+    std::chrono::milliseconds timeout() const noexcept { return timeout_; }
+    std::chrono::milliseconds remaining(const Session& session, Clock::time_point now = Clock::now()) const;
+
+private:
+    bool expired(const Session& session, Clock::time_point now) const;
+
+    const std::chrono::milliseconds timeout_;
+    const SessionObjectFactory factory_;
+    mutable std::mutex mutex_;
+    std::unordered_map<std::string, std::shared_ptr<Session>> sessions_;
+};
+
+}  // namespace ovisto::dsrest

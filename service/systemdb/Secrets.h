@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/fb/ConnectionSettings.h"
+
+namespace ovisto {
+
+// Password given to the administrator user ("ADMIN") when the system database is created.
+// A setting (environment OVISTO_SEED_PASSWORD): never log or show it.
+inline constexpr std::string_view kDefaultSeedPassword = "tulip";
+inline constexpr const char* kSeedPasswordVariable = "OVISTO_SEED_PASSWORD";
+
+// The database administrator's password: environment OVISTO_DB_PASSWORD, default
+// fb::kDefaultAdminPassword. Never log or show it.
+inline constexpr const char* kDbPasswordVariable = "OVISTO_DB_PASSWORD";
+
+// OVISTO_SEED_PASSWORD when set and not empty, else kDefaultSeedPassword.
+std::string SeedPassword();
+
+// SYSDBA with the password of OVISTO_DB_PASSWORD (when set and not empty) or the default,
+// character set WIN1252.
+fb::ConnectionSettings AdminConnectionSettings();
+
+}  // namespace ovisto

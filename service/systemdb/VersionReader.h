@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+
+#include "service/systemdb/LogSink.h"
+#include "shared/Version.h"
+#include "shared/VersionInfoComponent.h"
+
+namespace ovisto {
+
+// The three version values the service takes from its own version block.
+struct TVersionValues {
+  TVersion sistema{1, 0, 0, 0};    // "BDSistemaVersion": schema the build expects
+  TVersion minimaBD{6, 4, 0, 0};   // "BDMinVersion": oldest ERP database accepted
+  std::optional<TVersion> producto;  // "ProductVersion"; empty when it could not be read
+};
+
+// Enables `versionInfo` (the running program's block unless it names another file) and reads
+// "BDSistemaVersion", "BDMinVersion" and "ProductVersion", each split at its dots into four
+// integers. Writes the level-2 record of the system-database version. On any failure the
+// system-database version falls back to 1.0.0.0 and the minimum ERP version to 6.4.0.0, each
+// followed by the level-0 record "TOvistoData::FGetVersionInfo <message>"; the product version
+// keeps what was read before the failure. Raises nothing.
+TVersionValues FGetVersionInfo(TAppVersionInfo& versionInfo, const LogSink& log);
+
+// "1.0.1.0" -> 1, 0, 1, 0. Throws (rtl::EConvertError) when a part is missing or no integer.
+TVersion ParseDottedVersion(std::string_view text);
+
+}  // namespace ovisto

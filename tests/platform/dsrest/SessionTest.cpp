@@ -1,0 +1,152 @@
+// Sessions over the wire: creation, the three ways a client names its session,
+// 403 for unknown and expired ids, closing, and the per-session object.
+
+#include "tests/platform/dsrest/TestClient.h"
+#include "tests/platform/dsrest/TestServer.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+
+namespace ovisto::dsrest::test {
+namespace {
+
+namespace http = boost::beast::http;
+using namespace std::chrono_literals;
+
+std::string rest(const std::string& rest) { return std::string(kRest) + rest; }
+
+struct SessionHeader {
+    std::string id;
+    long long expiresMs = -1;
+};
+
+SessionHeader sessionOf(const Response& response) {
+    static const std::regex pattern("^dssession=([0-9A-F]{32}),dssessionexpires=([0-9]+)$");
+    std::smatch match;
+    const std::string pragma(response[http::field::pragma]);
+    if (!std::regex_match(pragma, match, pattern)) return {};
+    return {match[1], std::stoll(match[2])};
+}
+
+void expectSessionExpired(const Response& response, const std::string& where) {
+    EXPECT_EQ(response.result_int(), 403u) << where;
+    EXPECT_EQ(response.body(),
+              R"({"SessionExpired":"The specified session has expired due to inactivity or was an invalid Session ID"})")
+        << where;
+    EXPECT_EQ(response[http::field::access_control_allow_origin], "*") << where;
+    EXPECT_EQ(response[http::field::access_control_expose_headers], "Pragma") << where;
+    EXPECT_EQ(response.count(http::field::pragma), 0u) << where;
+}
+
+bool waitFor(const std::function<bool()>& condition) {
+    for (int i = 0; i < 200 && !condition(); ++i) std::this_thread::sleep_for(10ms);
+    return condition();
+}
+
+class Sessions : public ::testing::Test {
+protected:
+    void start(std::chrono::milliseconds timeout = std::chrono::minutes(20)) {
+        auto settings = testSettings();
+        settings.sessionTimeout = timeout;
+        server_ = startTestServer(settings);
+        client_ = std::make_unique<TestClient>(server_->port());
+    }
+    std::string newSession(const std::string& login) {
+        const auto response = client_->get(rest("Remember/" + login));
+        EXPECT_EQ(response.result_int(), 200u);
+        return sessionOf(response).id;
+    }
+    std::unique_ptr<Server> server_;
+    std::unique_ptr<TestClient> client_;
+};
+
+TEST_F(Sessions, RequestWithoutIdOpensANewSessionNamedInPragma) {
+    start(std::chrono::minutes(20));
+    const auto first = client_->get(rest("Echo/a"));
+    const auto second = client_->get(rest("Echo/b"));
+    const auto a = sessionOf(first);
+    const auto b = sessionOf(second);
+    ASSERT_FALSE(a.id.empty()) << first[http::field::pragma];
+    ASSERT_FALSE(b.id.empty()) << second[http::field::pragma];
+    EXPECT_NE(a.id, b.id);
+    EXPECT_GT(a.expiresMs, 20 * 60 * 1000 - 5000);
+    EXPECT_LE(a.expiresMs, 20 * 60 * 1000);
+    EXPECT_EQ(server_->sessions().size(), 2u);
+}
+
+TEST_F(Sessions, ClientNamesItsSessionBySidSessionIdOrPragma) {
+    start();
+    const auto id = newSession("Ana");
+    ASSERT_FALSE(id.empty());
+    client_->get(rest("GetUserSession/7/x") + "?sid=" + id);  // writes "login", a key distinct from "LOGIN"
+
+    const std::vector<std::pair<std::string, Headers>> ways = {
+        {"?sid=" + id, {}},
+        {"?SESSIONID=" + id, {}},
+        {"", {{"Pragma", "dssession=" + id}}},
+        {"", {{"Pragma", "dssession=" + id + ",dssessionexpires=1000"}}},
+        {"", {{"Pragma", "no-cache, dssession=" + id}}},
+    };
+    for (const auto& [query, headers] : ways) {
+        const auto where = query + (headers.empty() ? "" : headers.begin()->second);
+        const auto response = client_->get(rest("Recall/") + query, headers);
+        EXPECT_EQ(response.body(), R"({"result":["Ana|XNFNSIAI|127.0.0.1"]})") << where;
+        EXPECT_EQ(sessionOf(response).id, id) << where;
+    }
+    EXPECT_EQ(server_->sessions().size(), 1u);
+    EXPECT_EQ(TestMethods::live, 1);
+}
+
+TEST_F(Sessions, UnknownIdIsRefusedWith403AndTheSidWinsOverPragma) {
+    start();
+    const auto id = newSession("Ana");
+    const std::string unknown(32, 'A');
+    expectSessionExpired(client_->get(rest("Echo/x?sid=") + unknown), "unknown sid");
+    expectSessionExpired(client_->get(rest("Echo/x"), {{"Pragma", "dssession=" + unknown}}), "unknown Pragma");
+    expectSessionExpired(client_->get(rest("Echo/x?sid=") + unknown, {{"Pragma", "dssession=" + id}}),
+                         "unknown sid, known Pragma");
+    const auto response = client_->get(rest("Recall/?sid=") + id, {{"Pragma", "dssession=" + unknown}});
+    EXPECT_EQ(response.result_int(), 200u);
+    EXPECT_EQ(sessionOf(response).id, id);
+    EXPECT_EQ(server_->sessions().size(), 1u) << "a refused id opens no session";
+}
+
+TEST_F(Sessions, SessionExpiresAfterTheTimeoutWithoutRequestsAndItsObjectGoes) {
+    start(400ms);
+    const auto id = newSession("Ana");
+    for (int i = 0; i < 3; ++i) {  // requests within the timeout keep the session alive
+        std::this_thread::sleep_for(200ms);
+        const auto response = client_->get(rest("Recall/?sid=") + id);
+        ASSERT_EQ(response.result_int(), 200u) << "request " << i;
+        EXPECT_LE(sessionOf(response).expiresMs, 400);
+    }
+    EXPECT_EQ(TestMethods::live, 1);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_TRUE(waitFor([] { return TestMethods::live == 0; })) << "the expired session's object was not destroyed";
+    expectSessionExpired(client_->get(rest("Recall/?sid=") + id), "expired");
+}
+
+TEST_F(Sessions, CloseSessionEndsTheSessionItNames) {
+    start();
+    const auto closedBySid = newSession("Ana");
+    const auto closedByPragma = newSession("Eva");
+    const auto kept = newSession("Luz");
+    EXPECT_EQ(TestMethods::live, 3);
+
+    auto response = client_->get("/datasnap/rest/DSAdmin/CloseSession/?sid=" + closedBySid);
+    EXPECT_EQ(response.result_int(), 200u);
+    EXPECT_EQ(response.body(), R"({"result":[]})");
+    EXPECT_EQ(response[http::field::access_control_allow_origin], "*");
+    response = client_->get("/datasnap/rest/DSAdmin/ClearSession/", {{"Pragma", "dssession=" + closedByPragma}});
+    EXPECT_EQ(response.result_int(), 200u);
+
+    EXPECT_EQ(TestMethods::live, 1);
+    expectSessionExpired(client_->get(rest("Recall/?sid=") + closedBySid), "closed by sid");
+    expectSessionExpired(client_->get(rest("Recall/?sid=") + closedByPragma), "closed by Pragma");
+    EXPECT_EQ(client_->get(rest("Recall/?sid=") + kept).body(), R"({"result":["Luz||127.0.0.1"]})");
+}
+
+}  // namespace
+}  // namespace ovisto::dsrest::test

@@ -1,0 +1,36 @@
+#pragma once
+// The server the tests talk to: a handful of methods covering every parameter
+// and return kind, registered both from member functions of a session object
+// and from free code.
+
+#include "platform/dsrest/Server.h"
+
+#include <atomic>
+#include <memory>
+
+namespace ovisto::dsrest::test {
+
+inline constexpr const char* kRest = "/datasnap/rest/TOvistoServerMethods/";
+
+class TestMethods : public SessionObject {
+public:
+    explicit TestMethods(Session& session);
+    ~TestMethods() override;
+
+    nlohmann::ordered_json Select(int id, const std::string& usDatos);
+    nlohmann::ordered_json GetUserSession(int id, std::string& error);
+    bool Conectado() const;
+    std::string Remember(const std::string& login);
+    std::string Recall();
+
+    static std::atomic<int> live;  // objects alive now
+
+private:
+    Session& session_;
+};
+
+MethodRegistry testMethods();
+ServerSettings testSettings();
+std::unique_ptr<Server> startTestServer(ServerSettings settings = testSettings());
+
+}  // namespace ovisto::dsrest::test

@@ -1,0 +1,71 @@
+// Loading certificate and key files, and how loading failures are classified.
+
+#include "platform/dsrest/TlsContext.h"
+#include "tests/platform/dsrest/TestCertificates.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+
+namespace ovisto::dsrest::test {
+namespace {
+
+std::filesystem::path writeFile(const std::string& name, const std::string& content) {
+    auto path = std::filesystem::temp_directory_path() / ("ovisto-dsrest-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(path) << content;
+    return path;
+}
+
+struct KeyCase {
+    std::string name;
+    std::filesystem::path certificate;
+    std::filesystem::path key;
+    std::string passKey;
+    std::optional<TlsErrorKind> failure;  // none: loads
+    bool openSslReasons;                  // the error carries OpenSSL reason codes
+};
+
+TEST(TlsContext, LoadsEveryKeyFormAndClassifiesFailures) {
+    const auto& files = TestCertificates::shared();
+    const auto garbageCertificate = writeFile("garbage.cer", "not a certificate\n");
+    const auto garbageKey = writeFile("garbage.key", "\x01\x02 not a key");
+    const auto missing = files.folder / "missing.file";
+    const std::string pass = files.passKey;
+    const std::vector<KeyCase> cases = {
+        {"plain PEM key", files.certificate, files.plainKey, "", std::nullopt, false},
+        {"encrypted PEM key", files.certificate, files.encryptedKey, pass, std::nullopt, false},
+        {"PKCS#12 key", files.certificate, files.pkcs12Key, pass, std::nullopt, false},
+        {"encrypted PEM, wrong pass key", files.certificate, files.encryptedKey, "wrong.pass.key.1", TlsErrorKind::WrongPassKey, true},
+        {"encrypted PEM, empty pass key", files.certificate, files.encryptedKey, "", TlsErrorKind::WrongPassKey, true},
+        {"PKCS#12, wrong pass key", files.certificate, files.pkcs12Key, "wrong.pass.key.1", TlsErrorKind::WrongPassKey, true},
+        {"key of another pair", files.certificate, files.otherKey, "", TlsErrorKind::KeyCertificateMismatch, true},
+        {"certificate missing", missing, files.plainKey, "", TlsErrorKind::CertificateFileMissing, false},
+        {"key missing", files.certificate, missing, pass, TlsErrorKind::KeyFileMissing, false},
+        {"certificate not PEM", garbageCertificate, files.plainKey, "", TlsErrorKind::CertificateUnreadable, true},
+        {"key neither PEM nor PKCS#12", files.certificate, garbageKey, pass, TlsErrorKind::Other, true},
+    };
+    for (const auto& c : cases) {
+        TlsSettings settings{c.certificate, c.key, c.passKey};
+        if (!c.failure) {
+            EXPECT_NO_THROW(makeServerTlsContext(settings)) << c.name;
+            continue;
+        }
+        try {
+            makeServerTlsContext(settings);
+            ADD_FAILURE() << c.name << ": loaded";
+        } catch (const TlsError& e) {
+            EXPECT_EQ(e.kind(), *c.failure) << c.name << ": " << toString(e.kind()) << ": " << e.what();
+            EXPECT_EQ(!e.reasons().empty(), c.openSslReasons) << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(e.file().filename().string()), std::string::npos) << c.name;
+            if (!c.passKey.empty()) {
+                EXPECT_EQ(std::string(e.what()).find(c.passKey), std::string::npos) << c.name;
+            }
+        }
+    }
+    std::filesystem::remove(garbageCertificate);
+    std::filesystem::remove(garbageKey);
+}
+
+}  // namespace
+}  // namespace ovisto::dsrest::test

@@ -1,0 +1,128 @@
+// The DataSnap REST wire format as clients speak it: URL parameters, bodies,
+// result arrays, errors and cross-origin headers.
+
+#include "tests/platform/dsrest/TestClient.h"
+#include "tests/platform/dsrest/TestServer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace ovisto::dsrest::test {
+namespace {
+
+namespace http = boost::beast::http;
+
+std::string rest(const std::string& rest) { return std::string(kRest) + rest; }
+
+void expectCorsHeaders(const Response& response, const std::string& where) {
+    EXPECT_EQ(response[http::field::access_control_allow_origin], "*") << where;
+    EXPECT_EQ(response[http::field::access_control_expose_headers], "Pragma") << where;
+}
+
+class WireFormat : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server_ = startTestServer();
+        client_ = std::make_unique<TestClient>(server_->port());
+    }
+    std::unique_ptr<Server> server_;
+    std::unique_ptr<TestClient> client_;
+};
+
+struct Call {
+    http::verb verb;
+    std::string target;
+    std::string body;
+    unsigned status;
+    std::string expected;  // exact body, or for errors a text the error message contains
+};
+
+TEST_F(WireFormat, AnswersEveryCallAsDataSnapDoes) {
+    const std::vector<Call> calls = {
+        // parameters in the path
+        {http::verb::get, rest("Echo/hola"), "", 200, R"({"result":["hola"]})"},
+        {http::verb::get, rest("Echo/hola/"), "", 200, R"({"result":["hola"]})"},
+        {http::verb::get, rest("Echo/a%2Fb%20c+d?foo=bar"), "", 200, R"({"result":["a/b c+d"]})"},
+        {http::verb::get, rest("echo/x/"), "", 200, R"({"result":["x"]})"},
+        {http::verb::get,
+         rest("Parse/%7B%22FI%22%3A%2201-02-2024%22%2C%22CT%22%3A20%2C%22TX%22%3A%22Pe%C3%B1a%20%2F%20x%22%7D/"), "", 200,
+         R"({"result":[{"FI":"01-02-2024","CT":20,"TX":"Pe\u00f1a / x"}]})"},
+        {http::verb::get, rest("Pair/a//"), "", 200, R"({"result":[["a",""]]})"},
+        {http::verb::get, rest("Pair//b/"), "", 200, R"({"result":[["","b"]]})"},
+        {http::verb::get, rest("Select/7/x/"), "", 200, R"({"result":[{"id":7,"usDatos":"x"}]})"},
+        {http::verb::get, rest("Select/-12/x"), "", 200, R"({"result":[{"id":-12,"usDatos":"x"}]})"},
+        {http::verb::get, rest("Conectado/"), "", 200, R"({"result":[true]})"},
+        {http::verb::get, rest("Nothing/"), "", 200, R"({"result":[]})"},
+        // var and out parameters come first, in order, then the return value
+        {http::verb::get, rest("WithOut/x/"), "", 200, R"({"result":["x-out",true]})"},
+        // bodies of POST and PUT, quoted and unquoted names
+        {http::verb::post, rest("%22Echo%22"), R"({"_parameters":["uno"]})", 200, R"({"result":["uno"]})"},
+        {http::verb::post, rest("Echo"), R"({"_parameters":["uno"]})", 200, R"({"result":["uno"]})"},
+        {http::verb::post, rest("%22Echo%22/"), R"("texto")", 200, R"({"result":["texto"]})"},
+        {http::verb::post, rest("%22Select%22/7"), R"({"FI":"x"})", 200,
+         R"({"result":[{"id":7,"usDatos":"{\"FI\":\"x\"}"}]})"},
+        {http::verb::put, rest("%22Pair%22"), R"({"_parameters":[1,{"a":true}]})", 201,
+         R"({"result":[["1","{\"a\":true}"]]})"},
+        {http::verb::post, rest("%22Select%22"), R"({"_parameters":[8,"y"]})", 200,
+         R"({"result":[{"id":8,"usDatos":"y"}]})"},
+        // failures: 500 with {"error": ...}
+        {http::verb::get, rest("Fail/"), "", 500, R"({"error":"Fallo de prueba: a\u00f1o"})"},
+        {http::verb::get, rest("NoSuchMethod/"), "", 500, "NoSuchMethod"},
+        {http::verb::get, rest("Echo/a/b"), "", 500, "expects 1 parameter"},
+        {http::verb::get, rest("Echo/"), "", 500, "expects 1 parameter"},
+        {http::verb::post, rest("%22Echo%22/a"), R"({"_parameters":["b"]})", 500, "expects 1 parameter"},
+        {http::verb::get, rest("Select/siete/x"), "", 500, "must be an integer"},
+        {http::verb::get, rest("Select/2147483648/x"), "", 500, "must be an integer"},
+        {http::verb::get, rest("Select/7.5/x"), "", 500, "must be an integer"},
+        {http::verb::post, rest("%22Echo%22"), "{not json", 500, "not valid JSON"},
+        {http::verb::get, rest("Liar/"), "", 500, "another kind"},
+        {http::verb::get, "/datasnap/rest/TOtraClase/Echo/x", "", 500, "TOtraClase"},
+        {http::verb::get, "/index.html", "", 404, "Not found"},
+        {http::verb::get, "/datasnap/rest/", "", 404, "Not found"},
+        {http::verb::delete_, rest("Echo/x"), "", 405, "DELETE"},
+    };
+
+    for (const auto& call : calls) {
+        const auto where = std::string(http::to_string(call.verb)) + " " + call.target + " " + call.body;
+        const auto response = client_->send(call.verb, call.target, call.body);
+        EXPECT_EQ(response.result_int(), call.status) << where << " -> " << response.body();
+        if (call.status < 300) {
+            EXPECT_EQ(response.body(), call.expected) << where;
+        } else {
+            const auto body = nlohmann::json::parse(response.body());
+            ASSERT_TRUE(body.contains("error")) << where << " -> " << response.body();
+            if (call.expected.front() == '{') {
+                EXPECT_EQ(response.body(), call.expected) << where;
+            } else {
+                EXPECT_NE(body["error"].get<std::string>().find(call.expected), std::string::npos)
+                    << where << " -> " << response.body();
+            }
+        }
+        expectCorsHeaders(response, where);
+        EXPECT_EQ(response[http::field::content_type], "application/json") << where;
+    }
+}
+
+TEST_F(WireFormat, VarParameterGoesBackBeforeTheReturnValue) {
+    const auto response = client_->get(rest("GetUserSession/7/abc/"));
+    ASSERT_EQ(response.result_int(), 200u) << response.body();
+    const auto body = nlohmann::ordered_json::parse(response.body());
+    ASSERT_EQ(body["result"].size(), 2u);
+    EXPECT_EQ(body["result"][0], "abc!");
+    EXPECT_EQ(body["result"][1]["sid"].get<std::string>().size(), 32u);
+}
+
+TEST_F(WireFormat, PreflightAnswers204WithAllowedMethodsAndHeaders) {
+    const auto response = client_->send(http::verb::options, rest("%22Echo%22"), "",
+                                        {{"Origin", "https://example.test"},
+                                         {"Access-Control-Request-Method", "POST"}});
+    EXPECT_EQ(response.result_int(), 204u);
+    expectCorsHeaders(response, "OPTIONS");
+    EXPECT_NE(response[http::field::access_control_allow_methods].find("POST"), std::string::npos);
+    EXPECT_NE(response[http::field::access_control_allow_headers].find("Pragma"), std::string::npos);
+    EXPECT_TRUE(response.body().empty());
+    EXPECT_EQ(client_->get(rest("Echo/after")).body(), R"({"result":["after"]})") << "connection kept alive";
+}
+
+}  // namespace
+}  // namespace ovisto::dsrest::test

@@ -1,0 +1,93 @@
+#include "tests/service/systemdb/SystemDatabaseFixture.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+#include "platform/fb/Database.h"
+#include "platform/fb/Script.h"
+#include "platform/fb/Statement.h"
+#include "platform/fb/Transaction.h"
+#include "tests/support/TestDatabase.h"
+
+namespace ovisto::testing {
+
+SystemDatabaseFixture::SystemDatabaseFixture()
+    : dataRoot_(std::filesystem::path(folder_.path()) / "Corvane" / "Ovisto"),
+      defaultFolder_(dataRoot_ / "data"),
+      ini_(dataRoot_ / "OVST.ini") {
+  std::filesystem::create_directories(dataRoot_);
+}
+
+SystemDatabaseOptions SystemDatabaseFixture::Options() {
+  SystemDatabaseOptions options;
+  options.defaultFolder = defaultFolder_;
+  options.serverPrefix = std::string(kLocalServerHost) + ":";
+  options.admin = LocalServerSettings();
+  options.buildVersion = TVersion(1, 0, 1, 0);
+  options.log = [this](int level, std::string_view user, std::string_view origin, std::string_view text) {
+    records_.push_back({level, std::string(user), std::string(origin), std::string(text)});
+  };
+  return options;
+}
+
+std::unique_ptr<SystemDatabase> SystemDatabaseFixture::Make(SystemDatabaseOptions options) {
+  return std::make_unique<SystemDatabase>(ini_, std::move(options));
+}
+
+std::vector<std::vector<std::string>> SystemDatabaseFixture::Query(const std::filesystem::path& file,
+                                                                  const std::string& sql) {
+  auto database = fb::Database::Attach(std::string(kLocalServerHost) + ":" + file.string(),
+                                       LocalServerSettings());
+  std::vector<std::vector<std::string>> rows;
+  {
+    fb::Transaction transaction(database, {.readOnly = true});
+    fb::Statement select(transaction, sql);
+    select.execute();
+    while (select.fetch()) {
+      std::vector<std::string> row;
+      for (std::size_t i = 0; i < select.columnCount(); ++i) {
+        row.push_back(select[i].isNull() ? "<null>" : select[i].asString());
+      }
+      rows.push_back(std::move(row));
+    }
+    transaction.commit();
+  }
+  return rows;
+}
+
+void SystemDatabaseFixture::Execute(const std::filesystem::path& file, const std::string& script) {
+  auto database = fb::Database::Attach(std::string(kLocalServerHost) + ":" + file.string(),
+                                       LocalServerSettings());
+  fb::RunScript(database, script);
+}
+
+std::vector<LogRecord> SystemDatabaseFixture::TakeRecords() { return std::exchange(records_, {}); }
+
+bool SystemDatabaseFixture::Logged(const std::string& textStart) const {
+  for (const LogRecord& record : records_) {
+    if (record.text.starts_with(textStart)) return true;
+  }
+  return false;
+}
+
+int ClosedLoopbackPort() {
+  const int socketFd = socket(AF_INET, SOCK_STREAM, 0);
+  if (socketFd < 0) throw std::runtime_error("socket failed");
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t length = sizeof address;
+  if (bind(socketFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      getsockname(socketFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(socketFd);
+    throw std::runtime_error("bind on 127.0.0.1 failed");
+  }
+  close(socketFd);  // bound but never listening: connections to it are refused
+  return ntohs(address.sin_port);
+}
+
+}  // namespace ovisto::testing

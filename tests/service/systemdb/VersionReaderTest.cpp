@@ -1,0 +1,63 @@
+#include "service/systemdb/VersionReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ovisto {
+namespace {
+
+struct Record {
+  int level;
+  std::string text;
+};
+
+LogSink Collect(std::vector<Record>& records) {
+  return [&records](int level, std::string_view user, std::string_view origin, std::string_view text) {
+    EXPECT_EQ(user, "Sistema");
+    EXPECT_EQ(origin, "Sistema");
+    records.push_back({level, std::string(text)});
+  };
+}
+
+TEST(VersionReaderTest, ReadsTheThreeValuesOfTheRunningProgram) {
+  TAppVersionInfo info;
+  std::vector<Record> records;
+  const TVersionValues values = FGetVersionInfo(info, Collect(records));
+  EXPECT_EQ(values.sistema.ToString(), "1.0.1.0");
+  EXPECT_EQ(values.minimaBD.ToString(), "9.0.6.0");
+  ASSERT_TRUE(values.producto.has_value());
+  EXPECT_EQ(values.producto->ToString(), "3.0.0.4");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].level, 2);
+  EXPECT_EQ(records[0].text, "La versión de la bbdd de sistema Ovisto es: 1.0.1.0");
+}
+
+TEST(VersionReaderTest, UnreadableBlockFallsBackWithTwoErrorRecords) {
+  TAppVersionInfo info;
+  info.SetFileName("/nonexistent/OvistoSVC");
+  std::vector<Record> records;
+  const TVersionValues values = FGetVersionInfo(info, Collect(records));
+  EXPECT_EQ(values.sistema.ToString(), "1.0.0.0");
+  EXPECT_EQ(values.minimaBD.ToString(), "6.4.0.0");
+  EXPECT_FALSE(values.producto.has_value());
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].text, "La versión de la bbdd de sistema Ovisto es: ");
+  for (int i : {1, 2}) {
+    EXPECT_EQ(records[i].level, 0);
+    EXPECT_TRUE(records[i].text.starts_with("TOvistoData::FGetVersionInfo ")) << records[i].text;
+  }
+  EXPECT_EQ(records[1].text, records[2].text);
+}
+
+TEST(VersionReaderTest, DottedTextTable) {
+  EXPECT_EQ(ParseDottedVersion("1.0.1.0").ToString(), "1.0.1.0");
+  EXPECT_EQ(ParseDottedVersion("10.20.30.400").ToString(), "10.20.30.400");
+  for (const char* bad : {"", "1.0.1", "1.0.x.0", "1..1.0", "1.0.1.0.5"}) {
+    EXPECT_ANY_THROW(ParseDottedVersion(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace ovisto
