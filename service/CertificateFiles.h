@@ -7,14 +7,10 @@
 
 namespace ovisto {
 
-// Why a certificate or key file cannot be used.
+// Why a certificate file cannot be read.
 enum class CertificateProblem {
     CertificateMissing,
-    KeyMissing,
     CertificateUnreadable,  // not a PEM or DER X.509 certificate
-    KeyWrongPassKey,        // the pass key does not open the key file
-    KeyUnreadable,          // neither an (encrypted) PEM key nor PKCS#12
-    KeyMismatch,            // the key does not belong to the certificate
 };
 
 class CertificateError : public std::runtime_error {
@@ -34,11 +30,6 @@ struct CertificateInfo {
 
 // Loads a PEM or DER certificate. Throws CertificateError (missing / unreadable).
 CertificateInfo LoadCertificateInfo(const std::filesystem::path& certificateFile);
-
-// Checks that the key file (encrypted PEM or PKCS#12) opens with the pass key and holds
-// the private key of the certificate. Throws CertificateError.
-void CheckCertificateKeyPair(const std::filesystem::path& certificateFile, const std::filesystem::path& keyFile,
-                             const std::string& passKey);
 
 // The key file as unencrypted PEM (PKCS#8), for a TLS layer that only reads PEM files.
 // Throws CertificateError.

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "platform/dsrest/TlsContext.h"
 #include "service/CertificateFiles.h"
 #include "service/HttpsDownload.h"
 
@@ -61,10 +62,11 @@ bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const
 
         try {
             const CertificateInfo info = LoadCertificateInfo(certificate.Path());
-            CheckCertificateKeyPair(certificate.Path(), key.Path(), settings.passKey);
+            // The TLS layer's own set-up: the key opens with the pass key and fits the certificate.
+            dsrest::makeServerTlsContext({certificate.Path(), key.Path(), settings.passKey});
             if (JudgeCertificateExpiry(info.validTo, std::time(nullptr), 0) == CertificateExpiry::Expired)
                 throw CertificateError(CertificateProblem::CertificateUnreadable, "the downloaded certificate has expired");
-        } catch (const CertificateError& e) {
+        } catch (const std::exception& e) {
             log(kLogError, kSystem, kSystem,
                          std::string("Los ficheros de certificado descargados no son válidos: ") + e.what());
             return false;
