@@ -20,7 +20,7 @@ constexpr const char* kSystem = "Sistema";
 class TempDownload {
 public:
     TempDownload(const std::filesystem::path& folder, const char* name)
-        : path_(folder / ("." + std::string(name) + ".download-" + std::to_string(::getpid()))) {}
+        : path_(folder / std::string(".").append(name).append(".download-").append(std::to_string(::getpid()))) {}
     ~TempDownload() {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);

@@ -117,7 +117,7 @@ TEST_F(LogFileTest, ConcurrentWritersAndAnotherProcessKeepRecordsWhole) {
         // Another program appending through its own handle, as the console does; it never rotates.
         const int fd = ::open(LogPath().c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
         for (int i = 0; i < kOtherProcessRecords; ++i) {
-            const std::string record = FormatLogRecord("07/03/2026 10:00:00", 2, "consola", "otro", "c" + std::to_string(i));
+            const std::string record = FormatLogRecord("07/03/2026 10:00:00", 2, "consola", "otro", std::string("c").append(std::to_string(i)));
             if (::write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size())) ::_exit(1);
         }
         ::_exit(0);
@@ -125,8 +125,11 @@ TEST_F(LogFileTest, ConcurrentWritersAndAnotherProcessKeepRecordsWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&log, t] {
-            for (int i = 0; i < kPerThread; ++i)
-                log.Write(2, "hilo" + std::to_string(t), "prueba", "r" + std::to_string(t) + "-" + std::to_string(i));
+            for (int i = 0; i < kPerThread; ++i) {
+                const std::string user = std::string("hilo").append(std::to_string(t));
+                const std::string text = std::string("r").append(std::to_string(t)).append("-").append(std::to_string(i));
+                log.Write(2, user, "prueba", text);
+            }
         });
     for (auto& thread : threads) thread.join();
     int status = 0;

@@ -22,7 +22,8 @@ inline std::vector<std::string> ReadLogRecords(const std::filesystem::path& file
         for (int i = 0; i < 3; ++i) {
             const size_t comma = fields.find(", ");
             if (comma == std::string::npos) break;
-            fields.replace(comma, 2, "|");
+            fields[comma] = '|';
+            fields.erase(comma + 1, 1);
         }
         records.push_back(fields);
     }
