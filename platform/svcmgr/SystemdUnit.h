@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace ovisto::svcmgr {
+
+// The unit of the service: ovisto.service, Type=notify, started at boot.
+inline constexpr const char* kServiceUnitName = "ovisto.service";
+
+// Folder of the unit file: OVISTO_SYSTEMD_UNIT_DIR when set, else /etc/systemd/system.
+std::filesystem::path SystemdUnitFolder();
+
+// The unit file's text for a service whose program is `binaryPath`.
+// Throws std::invalid_argument when the path holds a control character.
+std::string SystemdUnitText(const std::filesystem::path& binaryPath);
+
+// Writes the unit file (temp file and rename) and returns its path. Throws
+// std::system_error / std::filesystem::filesystem_error naming the file on failure.
+std::filesystem::path WriteSystemdUnit(const std::filesystem::path& binaryPath);
+
+// Removes the unit file; true when it existed. Throws on a failed removal.
+bool RemoveSystemdUnit();
+
+}  // namespace ovisto::svcmgr
