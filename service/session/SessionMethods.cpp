@@ -1,0 +1,348 @@
+#include "service/session/SessionMethods.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "platform/dsrest/MethodRegistry.h"
+#include "platform/dsrest/Session.h"
+#include "platform/fb/Database.h"
+#include "platform/fb/DbError.h"
+#include "platform/fb/Statement.h"
+#include "platform/fb/Transaction.h"
+#include "platform/rtl/CaseInsensitive.h"
+#include "platform/rtl/Codepage.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatDateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "platform/rtl/IntConvert.h"
+#include "service/frame/DataMethodFrame.h"
+#include "service/frame/Options.h"
+#include "service/frame/uOvistoSessionData.h"
+#include "service/session/Decrypt.h"
+#include "service/session/Prefs.h"
+#include "service/systemdb/PasswordHash.h"
+
+namespace ovisto {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Longest login text looked up; the stored column is far shorter.
+constexpr std::size_t kLongestLogin = 200;
+
+std::string TextOf(const Json& value) {
+  if (auto text = OptionText(value)) return *std::move(text);
+  return value.dump();
+}
+
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+// The row of a connection the profile may select.
+struct SelectableConnection {
+  std::string descripcion;
+  std::string bdPath;
+  std::string ip;
+};
+
+std::string ConnectionString(const SelectableConnection& connection) {
+  if (connection.ip.empty() || connection.ip == "0.0.0.0") return connection.bdPath;
+  return connection.ip + ":" + connection.bdPath;
+}
+
+}  // namespace
+
+TSessionMethods::TSessionMethods(SessionMethodsContext context) : context_(std::move(context)) {}
+
+std::optional<std::string> TSessionMethods::Decrypt(std::string_view scrambled) {
+  try {
+    return ovisto::Decrypt(scrambled, context_.settings.scramble);
+  } catch (const std::exception& error) {
+    context_.log.WriteLog(0, "Sistema", "Sistema", std::string("Error en OvistoData::Decrypt ") + error.what());
+    return std::nullopt;
+  }
+}
+
+std::optional<TUsuarioLogin> TSessionMethods::CheckUsuario(std::string_view login,
+                                                           const std::optional<std::string>& password, int& code) {
+  try {
+    if (login.size() > kLongestLogin) {
+      code = kUserUnknown;
+      return std::nullopt;
+    }
+    std::optional<TUsuarioLogin> user;
+    std::string storedHash;
+    context_.systemDb([&](fb::Database& database) {
+      fb::Transaction transaction(database, {.readOnly = true});
+      fb::Statement select(transaction,
+                           "SELECT USUARIO_, LOGIN, PASS, PERFIL_ FROM USUARIO "
+                           "WHERE UPPER(LOGIN) = UPPER(CAST(:LOGIN AS VARCHAR(200)))");
+      select.setText("LOGIN", Upper(login));
+      select.execute();
+      if (select.fetch()) {
+        user = TUsuarioLogin{select["USUARIO_"].asString(), select["LOGIN"].asString(),
+                             select["PERFIL_"].asString()};
+        storedHash = select["PASS"].asString();
+      }
+      select.close();
+      transaction.commit();
+    });
+    if (!user) {
+      code = kUserUnknown;
+      return std::nullopt;
+    }
+    // The scrambled password arrives as 8-bit text; hashes are made of the UTF-8 text.
+    if (!password || !VerifyPassword(rtl::Cp1252ToUtf8(*password), storedHash)) {
+      code = kUserWrongPassword;
+      return std::nullopt;
+    }
+    code = kUserFound;
+    return user;
+  } catch (const std::exception& error) {
+    context_.log.WriteLog(0, "Sistema", "Sistema", error.what());
+    return std::nullopt;
+  }
+}
+
+Json TSessionMethods::LoginJSON(dsrest::Session& session, const std::string& usDatos) {
+  Json answer = Json::object();
+  answer["TIMEST"] = AnswerTimestamp();
+  const Json request = ParseRequest(usDatos);
+  if (!request.is_object()) throw dsrest::MethodError("Parámetros recibidos incorrectos");
+  const auto loginValue = request.find("LOGIN");
+  if (loginValue == request.end()) throw dsrest::MethodError("Usuario no existente");
+
+  const std::string login = TextOf(*loginValue);
+  std::optional<std::string> password = std::string();
+  if (const auto scrambled = request.find("PASSWORD"); scrambled != request.end()) {
+    password = Decrypt(TextOf(*scrambled));
+  }
+  try {
+    int code = kUserLookupFailed;
+    const std::optional<TUsuarioLogin> user = CheckUsuario(login, password, code);
+    if (user) {
+      session.set("LOGIN", login);
+      session.set(std::string(kSessionPerfil), user->perfil);
+      answer["SESSIONID"] = session.id();
+      answer["PERFIL"] = user->perfil;
+      context_.log.WriteLog(3, login, "Sistema", "Login correcto");
+    } else {
+      const char* text = code == kUserWrongPassword ? "Contraseña incorrecta"
+                         : code == kUserUnknown     ? "Usuario no existente"
+                                                    : "Error haciendo login. Revise el log.";
+      context_.log.WriteLog(0, login, "Sistema", text);
+      answer["ERROR"] = text;
+    }
+  } catch (const std::exception& error) {
+    answer["ERROR"] = error.what();
+    context_.log.WriteLog(0, login, "Sistema", std::string("Error en LoginJSON - ") + error.what());
+  }
+  return answer;
+}
+
+Json TSessionMethods::GetListaBD(dsrest::Session& session) {
+  Json list = Json::array();
+  const std::optional<std::string> login = session.get(std::string(kSessionLogin));
+  if (!login) {
+    list.push_back(Json{{"ERROR", "Sesion no existente o expirada"}});
+    return list;
+  }
+  try {
+    const std::string perfil = Upper(session.value(std::string(kSessionPerfil)));
+    context_.systemDb([&](fb::Database& database) {
+      fb::Transaction transaction(database, {.readOnly = true});
+      fb::Statement select(transaction,
+                           "SELECT C.ID_CONEX_, DESCRIPCION FROM CONEXION C\n"
+                           "LEFT JOIN PERF_CONEX PC ON PC.ID_CONEX_=C.ID_CONEX_\n"
+                           "WHERE PC.PERFIL_ = :PERFIL AND C.ACTIVA = 'S'\n"
+                           "ORDER BY C.ID_CONEX_");
+      select.setText("PERFIL", perfil);
+      select.execute();
+      while (select.fetch()) {
+        list.push_back(Json{{"id", select["ID_CONEX_"].asInt64()}, {"descripcion", select["DESCRIPCION"].asString()}});
+      }
+      transaction.commit();
+    });
+    if (list.empty()) list.push_back(Json{{"id", -1}, {"descripcion", "No hay bases de datos seleccionables"}});
+  } catch (const std::exception& error) {
+    context_.log.WriteLog(0, *login, "Sistema", std::string("GetListaBD: ") + error.what());
+  }
+  return list;
+}
+
+Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id, const std::string& /*usDatos*/) {
+  Json answer = Json::object();
+  std::string logUser;
+  std::optional<SelectableConnection> connection;
+  try {
+    const std::optional<std::string> login = session.get(std::string(kSessionLogin));
+    if (!login) return answer;
+    logUser = *login;
+    session.erase(std::string(kSessionBdId));
+    session.erase(std::string(kSessionDatabase));
+
+    // Only an active connection linked to the session's profile, as GetListaBD lists them.
+    const std::string perfil = Upper(session.value(std::string(kSessionPerfil)));
+    context_.systemDb([&](fb::Database& database) {
+      fb::Transaction transaction(database, {.readOnly = true});
+      fb::Statement select(transaction,
+                           "SELECT C.DESCRIPCION, C.BD_PATH, C.IP FROM CONEXION C\n"
+                           "JOIN PERF_CONEX PC ON PC.ID_CONEX_=C.ID_CONEX_\n"
+                           "WHERE C.ID_CONEX_ = :ID AND PC.PERFIL_ = :PERFIL AND C.ACTIVA = 'S'");
+      select.setInt32("ID", id);
+      select.setText("PERFIL", perfil);
+      select.execute();
+      if (select.fetch()) {
+        connection = SelectableConnection{select["DESCRIPCION"].asString(), select["BD_PATH"].asString(),
+                                          select["IP"].asString()};
+      }
+      select.close();
+      transaction.commit();
+    });
+    if (!connection) {
+      const std::string text = "No se encuentra la conexión con ID " + std::to_string(id);
+      answer["ERROR"] = text;
+      context_.log.WriteLog(0, "Sistema", "-", text);
+      return answer;
+    }
+  } catch (const std::exception& error) {
+    answer["ERROR"] = error.what();
+    context_.log.WriteLog(0, logUser, "Sistema", std::string("SeleccionarBD: ") + error.what());
+    return answer;
+  }
+
+  try {
+    const std::string databaseName = ConnectionString(*connection);
+    {
+      TOvistoSessionData check(context_.erpConnection, context_.log, context_.minVersion);
+      check.SetDatabaseName(databaseName);
+      check.Open();
+      std::string message;
+      check.CheckVersionBD(message);
+      if (!message.empty()) throw std::runtime_error(message);
+    }
+    Json prefs = ReadPrefs(context_.ini, logUser, id);
+    // The session names the database only once everything above succeeded.
+    session.set(std::string(kSessionBdId), std::to_string(id));
+    session.set(std::string(kSessionDatabase), databaseName);
+    session.set(std::string(kSessionDescription), connection->descripcion);
+    context_.log.WriteLogBD(2, logUser, id, connection->descripcion, "Base de datos seleccionada");
+    answer["OK"] = "true";
+    answer["PREFS"] = std::move(prefs);
+  } catch (const fb::DbError& error) {
+    const std::string text = std::string("Error EIBError abriendo BD: ") + error.what();
+    context_.log.WriteLog(0, "Sistema", connection->descripcion, text);
+    answer["ERROR"] = text;
+  } catch (const std::exception& error) {
+    const std::string text = std::string("Error abriendo BD: ") + error.what();
+    context_.log.WriteLog(0, "Sistema", connection->descripcion, text);
+    answer["ERROR"] = text;
+  }
+  return answer;
+}
+
+Json TSessionMethods::GetVersionServicioJSON() {
+  Json answer = Json::object();
+  answer["fecha"] = rtl::FormatDateTime("dd/mm/yyyy hh:nn", rtl::Now(), rtl::ServiceFormatSettings());
+  answer["urlActualizacion"] = "";
+  answer["urlInstruccionesActualizacion"] = "";
+  answer["urlInstalacion"] = "";
+  answer["urlInstruccionesInstalacion"] = "";
+  if (!context_.productVersion) {
+    context_.log.WriteLog(0, "Sistema", "Sistema", "Error obteniendo versión del servicio");
+    return answer;
+  }
+  answer["major"] = context_.productVersion->major;
+  answer["minor"] = context_.productVersion->minor;
+  answer["release"] = context_.productVersion->release;
+  answer["build"] = context_.productVersion->build;
+  return answer;
+}
+
+bool TSessionMethods::Conectado() {
+  context_.log.WriteLog(2, "-", "-", "Conectado OK");
+  return true;
+}
+
+std::string TSessionMethods::OnLine() { return "Servicio Ovisto activo"; }
+
+Json TSessionMethods::GetUserSession(dsrest::Session& session, std::int32_t id, std::string& /*error*/) {
+  session.set("login", context_.settings.diagnosticLogin);
+  session.set("pass", context_.settings.diagnosticPass);
+  session.set("id", std::to_string(id));
+  Json answer = Json::object();
+  answer["ult_sinc"] = AnswerTimestamp();
+  answer["sid"] = session.id();
+  return answer;
+}
+
+bool TSessionMethods::SavePrefs(dsrest::Session& session, const std::string& usDatos) {
+  std::string logUser;
+  const std::optional<std::string> sessionLogin = session.get(std::string(kSessionLogin));
+  if (!sessionLogin) return false;
+  try {
+    const std::string description = session.value(std::string(kSessionDescription));
+    const Json request = ParseRequest(usDatos);
+    if (!request.is_object()) throw std::invalid_argument("La petición no es un objeto JSON");
+    const auto login = request.find("LOGIN");
+    if (login == request.end()) throw std::invalid_argument("Parámetros incorrectos. Login no existe.");
+    logUser = TextOf(*login);
+    const auto bdId = request.find("BD_ID");
+    if (bdId == request.end()) throw std::invalid_argument("Parámetros incorrectos. ID de BD no existe.");
+    const std::int32_t id = rtl::StrToInt(TextOf(*bdId));
+    const auto prefs = request.find("PREFS");
+    if (prefs == request.end()) {
+      throw std::invalid_argument("Parámetros incorrectos. No hay preferencias para guardar.");
+    }
+    // A session stores only its own user's preferences (section names ignore case, so do we).
+    if (!rtl::EqualsIgnoringCase(logUser, *sessionLogin)) {
+      context_.log.WriteLog(0, *sessionLogin, "Prefs",
+                            "Preferencias rechazadas: la sesión no puede guardar las de otro usuario");
+      return false;
+    }
+    const bool stored = WritePrefs(context_.ini, context_.log, logUser, id, *prefs);
+    if (stored) context_.log.WriteLog(2, logUser, description, "Preferencias guardadas.");
+    return stored;
+  } catch (const std::exception& error) {
+    context_.log.WriteLog(0, logUser, "Prefs", std::string("Error guardando preferecias: ") + error.what());
+    return false;
+  }
+}
+
+void RegisterSessionMethods(dsrest::MethodRegistry& registry, TSessionMethods& methods) {
+  using dsrest::CallContext;
+  using dsrest::MethodResult;
+  using dsrest::ParamKind;
+  using dsrest::ReturnKind;
+  registry.add({"GetVersionServicioJSON", {}, ReturnKind::Json},
+               [&methods](CallContext&) -> MethodResult { return methods.GetVersionServicioJSON(); });
+  registry.add({"LoginJSON", {ParamKind::Text}, ReturnKind::Json}, [&methods](CallContext& call) -> MethodResult {
+    return methods.LoginJSON(call.session(), call.text(0));
+  });
+  registry.add({"GetListaBD", {}, ReturnKind::Json},
+               [&methods](CallContext& call) -> MethodResult { return methods.GetListaBD(call.session()); });
+  registry.add({"SeleccionarBD", {ParamKind::Integer, ParamKind::Text}, ReturnKind::Json},
+               [&methods](CallContext& call) -> MethodResult {
+                 return methods.SeleccionarBD(call.session(), static_cast<std::int32_t>(call.integer(0)),
+                                              call.text(1));
+               });
+  registry.add({"Conectado", {}, ReturnKind::Boolean},
+               [&methods](CallContext&) -> MethodResult { return methods.Conectado(); });
+  registry.add({"OnLine", {}, ReturnKind::Text},
+               [&methods](CallContext&) -> MethodResult { return methods.OnLine(); });
+  registry.add({"GetUserSession", {ParamKind::Integer, ParamKind::TextVar}, ReturnKind::Json},
+               [&methods](CallContext& call) -> MethodResult {
+                 return methods.GetUserSession(call.session(), static_cast<std::int32_t>(call.integer(0)),
+                                               call.out(1));
+               });
+  registry.add({"SavePrefs", {ParamKind::Text}, ReturnKind::Boolean}, [&methods](CallContext& call) -> MethodResult {
+    return methods.SavePrefs(call.session(), call.text(0));
+  });
+}
+
+}  // namespace ovisto

@@ -1,0 +1,178 @@
+#include "tests/service/session/SessionFixture.h"
+
+#include <map>
+
+#include "service/systemdb/PasswordHash.h"
+#include "tests/support/TestDatabase.h"
+
+namespace ovisto::testing {
+
+void RecordingLog::WriteLog(int level, const std::string& user, const std::string& origin, const std::string& text) {
+  std::lock_guard lock(mutex_);
+  records_.push_back({level, user, origin, text});
+}
+
+void RecordingLog::WriteLogBD(int level, const std::string& user, int connectionId, const std::string& description,
+                              const std::string& text) {
+  WriteLog(level, user, std::to_string(connectionId) + "-" + description, text);
+}
+
+std::vector<Record> RecordingLog::Take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(records_, {});
+}
+
+bool RecordingLog::Has(int level, const std::string& textStart) {
+  std::lock_guard lock(mutex_);
+  for (const Record& record : records_) {
+    if (record.level == level && record.text.starts_with(textStart)) return true;
+  }
+  return false;
+}
+
+std::string Scramble(std::string_view password, const ScrambleSettings& settings) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string bytes;
+  auto key = static_cast<std::uint32_t>(settings.key);
+  for (const char c : password) {
+    const auto out = static_cast<std::uint8_t>(static_cast<std::uint8_t>(c) ^ ((key >> 8) & 0xFF));
+    bytes.push_back(static_cast<char>(out));
+    key += out;
+  }
+  std::string base64;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t triple = static_cast<std::uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) triple |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) triple |= static_cast<std::uint8_t>(bytes[i + 2]);
+    base64 += kAlphabet[(triple >> 18) & 63];
+    base64 += kAlphabet[(triple >> 12) & 63];
+    base64 += i + 1 < bytes.size() ? kAlphabet[(triple >> 6) & 63] : '=';
+    base64 += i + 2 < bytes.size() ? kAlphabet[triple & 63] : '=';
+  }
+  std::string scrambled;
+  for (const char c : base64) {
+    scrambled += c == '+' ? settings.plusToken : c == '/' ? settings.slashToken : c == '=' ? settings.equalsToken
+                                                                                           : std::string(1, c);
+  }
+  return scrambled;
+}
+
+namespace {
+
+struct SharedDatabases {
+  TempDbFolder folder;
+  std::unique_ptr<TestSystemDb> system;
+  std::map<int, std::string> erp;
+};
+
+SharedDatabases* shared = nullptr;
+std::string setUpError;
+
+std::string ErpScript(const std::string& version) {
+  return "CREATE TABLE APP_VERSION (V_MAYOR INTEGER, V_MENOR INTEGER, V_RELEASE INTEGER, V_COMPILACION INTEGER);\n"
+         "INSERT INTO APP_VERSION VALUES (" + version + ");\n";
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+void SessionFixture::SetUpTestSuite() {
+  try {
+    MakeSharedDatabases();
+  } catch (const std::exception& error) {
+    setUpError = error.what();
+  }
+}
+
+void SessionFixture::SetUp() {
+  ASSERT_TRUE(setUpError.empty()) << "The test databases could not be made: " << setUpError;
+  Rebuild();
+}
+
+void SessionFixture::MakeSharedDatabases() {
+  setUpError.clear();
+  shared = new SharedDatabases();
+  shared->system = std::make_unique<TestSystemDb>(shared->folder);
+  const std::string current = CreateTestDatabase(shared->folder, "erp_current.fdb", ErpScript("9, 0, 6, 0"));
+  const std::string second = CreateTestDatabase(shared->folder, "erp_second.fdb", ErpScript("10, 0, 0, 0"));
+  const std::string old = CreateTestDatabase(shared->folder, "erp_old.fdb", ErpScript("9, 0, 5, 9"));
+  const std::string currentPath = shared->folder.file("erp_current.fdb");
+  shared->erp = {{1, current}, {2, second}, {5, old}};
+  shared->system->Execute(
+      "INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('VENTAS', 'Ventas');\n"
+      "INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('SINBD', 'Sin bases');\n"
+      "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('U1', 'Juan', 'JDOE', " +
+      Quoted(HashPassword("Secreto1", 1000)) + ", 'VENTAS');\n" +
+      "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('U2', 'Vacio', 'VACIO', '', 'VENTAS');\n" +
+      "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('U3', 'Solo', 'SOLO', " +
+      Quoted(HashPassword("pw", 1000)) + ", 'SINBD');\n" +
+      "INSERT INTO CONEXION VALUES (1, 'Tienda', " + Quoted(currentPath) + ", '127.0.0.1', 'S');\n" +
+      "INSERT INTO CONEXION VALUES (2, 'Hotel', " + Quoted(second) + ", '', 'S');\n" +
+      "INSERT INTO CONEXION VALUES (3, 'Cerrada', " + Quoted(second) + ", '0.0.0.0', 'N');\n" +
+      "INSERT INTO CONEXION VALUES (4, 'Ajena', " + Quoted(second) + ", NULL, 'S');\n" +
+      "INSERT INTO CONEXION VALUES (5, 'Antigua', " + Quoted(old) + ", '', 'S');\n" +
+      "INSERT INTO CONEXION VALUES (6, 'Perdida', " + Quoted(shared->folder.file("missing.fdb")) +
+      ", '127.0.0.1', 'S');\n" +
+      "INSERT INTO PERF_CONEX VALUES ('VENTAS', 1);\n"
+      "INSERT INTO PERF_CONEX VALUES ('VENTAS', 2);\n"
+      "INSERT INTO PERF_CONEX VALUES ('VENTAS', 3);\n"
+      "INSERT INTO PERF_CONEX VALUES ('VENTAS', 5);\n"
+      "INSERT INTO PERF_CONEX VALUES ('VENTAS', 6);\n"
+      "INSERT INTO PERF_CONEX VALUES ('SINBD', 3);\n"
+      "COMMIT;\n");
+}
+
+void SessionFixture::TearDownTestSuite() {
+  delete shared;
+  shared = nullptr;
+}
+
+std::string SessionFixture::Erp(int id) { return shared->erp.at(id); }
+
+SessionMethodsSettings SessionFixture::Settings() { return SessionMethodsSettings{}; }
+
+SessionFixture::SessionFixture() : ini_(std::filesystem::path(iniFolder_.path()) / "OVST.ini") {}
+
+void SessionFixture::Rebuild() {
+  methods_ = std::make_unique<TSessionMethods>(SessionMethodsContext{
+      log_, shared->system->Access(), ini_, productVersion_, [] { return std::string("9.0.6.0"); },
+      LocalServerSettings(), Settings()});
+  registry_ = dsrest::MethodRegistry();
+  RegisterSessionMethods(registry_, *methods_);
+}
+
+dsrest::MethodResult SessionFixture::Call(const std::string& method, std::vector<std::string> arguments,
+                                          dsrest::Session* session) {
+  const dsrest::RegisteredMethod* registered = registry_.find(method);
+  if (registered == nullptr) throw std::invalid_argument("not registered: " + method);
+  std::vector<dsrest::CallContext::Argument> values;
+  for (std::size_t i = 0; i < registered->spec.params.size(); ++i) {
+    dsrest::CallContext::Argument argument;
+    argument.kind = registered->spec.params[i];
+    argument.text = i < arguments.size() ? arguments[i] : std::string();
+    if (argument.kind == dsrest::ParamKind::Integer) argument.integer = std::stoll(argument.text);
+    values.push_back(std::move(argument));
+  }
+  dsrest::CallContext call(session != nullptr ? *session : session_, registered->spec, std::move(values));
+  return registered->invoke(call);
+}
+
+nlohmann::ordered_json SessionFixture::CallJson(const std::string& method, std::vector<std::string> arguments) {
+  return std::get<nlohmann::ordered_json>(Call(method, std::move(arguments)));
+}
+
+bool SessionFixture::CallBool(const std::string& method, std::vector<std::string> arguments) {
+  return std::get<bool>(Call(method, std::move(arguments)));
+}
+
+nlohmann::ordered_json SessionFixture::Login(const std::string& login, const std::string& password) {
+  const nlohmann::ordered_json request = {{"LOGIN", login}, {"PASSWORD", Scramble(password, Settings().scramble)}};
+  return CallJson("LoginJSON", {request.dump()});
+}
+
+}  // namespace ovisto::testing
