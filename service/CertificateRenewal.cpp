@@ -34,7 +34,7 @@ private:
 };
 
 bool Download(const CertificateSettings& settings, const char* name, const std::filesystem::path& target,
-              const LogSink& log, const char* successText, const char* failureText) {
+              const LogFunction& log, const char* successText, const char* failureText) {
     try {
         DownloadHttpsFile(settings.hostUrl + "/" + name, target, settings.hostCaFile);
         log(kLogSuccess, kSystem, kSystem, successText);
@@ -49,7 +49,7 @@ bool Download(const CertificateSettings& settings, const char* name, const std::
 }  // namespace
 
 bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const CertificateSettings& settings,
-                           const LogSink& log) noexcept {
+                           const LogFunction& log) noexcept {
     try {
         log(kLogInfo, kSystem, kSystem, "Intentando descargar nuevos certificados...");
         const TempDownload certificate(certificateFolder, kCertificateFileName);

@@ -4,7 +4,7 @@
 
 #include "service/CertificateSettings.h"
 #include "service/LogLevels.h"
-#include "service/systemdb/LogSink.h"
+#include "service/systemdb/LogFunction.h"
 
 namespace ovisto {
 
@@ -17,6 +17,6 @@ inline constexpr const char* kKeyFileName = "ovisto.pfx";
 // they replace the working pair; a failed renewal keeps the working pair.
 // Returns true when the new pair is in place. Writes its own log records; never throws.
 bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const CertificateSettings& settings,
-                           const LogSink& log) noexcept;
+                           const LogFunction& log) noexcept;
 
 }  // namespace ovisto

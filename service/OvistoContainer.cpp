@@ -60,7 +60,8 @@ void TOvisto::ConfigureHttps() {
     serverSettings.address = settings_.listenAddress;
     serverSettings.port = port_;
     serverSettings.tls = {certificateFile, keyFile, settings_.certificates.passKey};
-    server_ = std::make_unique<dsrest::Server>(serverSettings, OvistoServerMethodRegistry(),
+    server_ = std::make_unique<dsrest::Server>(serverSettings,
+                                               config_.serverMethods ? config_.serverMethods() : dsrest::MethodRegistry(),
                                                OvistoServerMethodsFactory(data_));
 
     // The TLS set-up with the files as they are: a failure leaves the listener inactive.

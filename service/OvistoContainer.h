@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/dsrest/MethodRegistry.h"
 #include "platform/svcmgr/ServiceHost.h"
 #include "service/CertificateSettings.h"
 
@@ -22,6 +23,7 @@ inline constexpr int kDefaultPort = 8086;
 struct TOvistoConfig {
     std::function<void()> openConfig;                                         // OpenConfig
     std::function<int(const std::string& key, int fallback)> readInteger;  // "Server\Puerto"
+    std::function<dsrest::MethodRegistry()> serverMethods;                  // the published methods
 };
 
 struct TOvistoSettings {

@@ -16,6 +16,10 @@
 #include "platform/svcmgr/ServiceHost.h"
 #include "platform/svcmgr/SystemdUnit.h"
 #include "service/OvistoContainer.h"
+#include "service/ServiceAdapters.h"
+#include "service/session/SessionMethods.h"
+#include "service/session/SessionSettings.h"
+#include "service/uOvistoServerMethods.h"
 #include "service/systemdb/Secrets.h"
 #include "service/systemdb/SystemDatabase.h"
 #include "service/systemdb/VersionReader.h"
@@ -94,11 +98,13 @@ int main(int argc, char** argv) {
     ovisto::TAppVersionInfo versionInfo;
     std::unique_ptr<ovisto::SystemDatabase> systemDatabase;
     ovisto::TOvistoData::StartupSteps steps;
-    steps.getVersionInfo = [&versionInfo](ovisto::TOvistoData& data) {
+    std::optional<ovisto::TVersion> productVersion;
+    steps.getVersionInfo = [&versionInfo, &productVersion](ovisto::TOvistoData& data) {
         ovisto::TVersionValues values = ovisto::FGetVersionInfo(versionInfo, data.Sink());
         data.systemDatabaseVersion = values.sistema;
         data.minimumErpDatabaseVersion = values.minimaBD;
         if (values.producto) data.productVersion = *values.producto;
+        productVersion = values.producto;
     };
     steps.openSystemDatabase = [&systemDatabase](ovisto::TOvistoData& data) {
         ovisto::SystemDatabaseOptions options;
@@ -127,6 +133,19 @@ int main(int argc, char** argv) {
     config.readInteger = [&systemDatabase](const std::string& key, int fallback) {
         return systemDatabase->Config().ReadInteger(key, fallback);
     };
+    ovisto::DataModuleLog log(data);
+    const ovisto::MinVersionProvider minVersion = [&data] { return data.minimumErpDatabaseVersion.ToString(); };
+    const ovisto::FrameServices frame{log, minVersion, data.DataRoot() / "sql", ovisto::AdminConnectionSettings()};
+    ovisto::TSessionMethods sessionMethods(ovisto::SessionMethodsContext{
+        log,
+        [&systemDatabase](const std::function<void(ovisto::fb::Database&)>& use) {
+            if (!systemDatabase) throw std::runtime_error("La base de datos de sistema no está disponible");
+            systemDatabase->WithConnection(use);
+        },
+        data.Ini(), productVersion, minVersion, ovisto::AdminConnectionSettings(),
+        ovisto::SessionMethodsSettingsFromEnvironment()});
+    config.serverMethods = [&sessionMethods, &frame] { return ovisto::OvistoServerMethodRegistry(sessionMethods, frame); };
+
     try {
         ovisto::TOvisto ovisto(data, config, ovisto::TOvistoSettings{});
         ovisto::svcmgr::RunService(ovisto, pidFile ? &*pidFile : nullptr);

@@ -68,7 +68,7 @@ void TOvistoData::WriteLog(std::uint8_t level, std::string_view user, std::strin
     log_.Write(level, user, origin, text);
 }
 
-LogSink TOvistoData::Sink() {
+LogFunction TOvistoData::Sink() {
     return [this](int level, std::string_view user, std::string_view origin, std::string_view text) {
         WriteLog(static_cast<std::uint8_t>(level), user, origin, text);
     };

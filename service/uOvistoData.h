@@ -10,7 +10,7 @@
 #include "platform/rtl/IniFile.h"
 #include "service/LogFile.h"
 #include "service/LogLevels.h"
-#include "service/systemdb/LogSink.h"
+#include "service/systemdb/LogFunction.h"
 #include "shared/Version.h"
 
 namespace ovisto {
@@ -43,7 +43,7 @@ public:
     void WriteLog(std::uint8_t level, std::string_view user, std::string_view origin,
                   std::string_view text) noexcept;
     // WriteLog as a sink for the layers below (system database, certificate renewal).
-    LogSink Sink();
+    LogFunction Sink();
     // As WriteLog with the origin "<connection id>-<description>".
     void WriteLogBD(std::uint8_t level, std::string_view user, int connectionId, std::string_view description,
                     std::string_view text) noexcept;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include <memory>
 
 #include "platform/dsrest/MethodRegistry.h"
 #include "platform/dsrest/Session.h"
@@ -8,24 +8,17 @@
 namespace ovisto {
 
 class TOvistoData;
+class TSessionMethods;
+struct FrameServices;
 
 // The server-methods module: one per DataSnap session, made at the session's first call.
-class TOvistoServerMethods : public dsrest::SessionObject {
-public:
-    TOvistoServerMethods(dsrest::Session& session, TOvistoData& data);
+// It keeps no state of its own; the published methods live in the registry below.
+class TOvistoServerMethods : public dsrest::SessionObject {};
 
-    // Liveness: true, with a level-2 record "Conectado OK".
-    bool Conectado();
-    // Liveness: "Servicio Ovisto activo", writes nothing.
-    std::string OnLine();
-
-private:
-    dsrest::Session& session_;
-    TOvistoData& data_;
-};
-
-// The published methods of TOvistoServerMethods.
-dsrest::MethodRegistry OvistoServerMethodRegistry();
+// Every published method of TOvistoServerMethods under its name and signature: login,
+// database selection, service information and preferences from `sessionMethods`; the data
+// methods not offered by this build answer through the data-method frame with an "ERROR".
+dsrest::MethodRegistry OvistoServerMethodRegistry(TSessionMethods& sessionMethods, const FrameServices& frame);
 
 // Makes each session's module. On the session's first call it also keeps the caller's
 // address under the session key "IP" (the first request's address stays) and switches the

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <tuple>
 
+#include "platform/rtl/ConvertError.h"
+#include "platform/rtl/IntConvert.h"
+
 namespace ovisto {
 namespace {
 
@@ -70,6 +73,21 @@ std::string TVersion::ToCommaString() const { return Joined(','); }
 std::string TVersion::Joined(char separator) const {
   return std::to_string(major) + separator + std::to_string(minor) + separator +
          std::to_string(release) + separator + std::to_string(build);
+}
+
+TVersion ParseDottedVersion(std::string_view text) {
+  std::int32_t parts[4];
+  std::size_t start = 0;
+  for (int i = 0; i < 3; ++i) {
+    const auto dot = text.find('.', start);
+    if (dot == std::string_view::npos) {
+      throw rtl::EConvertError("'" + std::string(text) + "' is not a version of four numbers");
+    }
+    parts[i] = rtl::StrToInt(text.substr(start, dot - start));
+    start = dot + 1;
+  }
+  parts[3] = rtl::StrToInt(text.substr(start));
+  return TVersion(parts[0], parts[1], parts[2], parts[3]);
 }
 
 }  // namespace ovisto

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shared/Actualizacion.h"
@@ -51,5 +52,9 @@ class TVersion {
  private:
   std::string Joined(char separator) const;
 };
+
+// "major.minor.release.build" as written in version info; raises rtl::EConvertError when the
+// text is not four integers joined by dots.
+TVersion ParseDottedVersion(std::string_view text);
 
 }  // namespace ovisto

@@ -45,21 +45,6 @@ fb::Statement& TOvistoSessionData::PrepareQuery(std::string_view sql) {
   return *query_;
 }
 
-TVersion ParseDottedVersion(std::string_view text) {
-  std::vector<std::int32_t> parts;
-  std::size_t start = 0;
-  for (int i = 0; i < 3; ++i) {
-    const auto dot = text.find('.', start);
-    if (dot == std::string_view::npos) {
-      throw rtl::EConvertError("'" + std::string(text) + "' is not a version of four numbers");
-    }
-    parts.push_back(rtl::StrToInt(text.substr(start, dot - start)));
-    start = dot + 1;
-  }
-  parts.push_back(rtl::StrToInt(text.substr(start)));
-  return TVersion(parts[0], parts[1], parts[2], parts[3]);
-}
-
 bool TOvistoSessionData::CheckVersionBD(std::string& message) {
   try {
     auto& query = PrepareQuery("SELECT V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION\nFROM APP_VERSION");

@@ -53,8 +53,4 @@ class TOvistoSessionData {
   std::optional<fb::Statement> query_;
 };
 
-// Splits "a.b.c.d" into a version; throws rtl::EConvertError when a part is not an integer
-// or there are not exactly four parts.
-TVersion ParseDottedVersion(std::string_view text);
-
 }  // namespace ovisto

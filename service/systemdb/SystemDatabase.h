@@ -10,7 +10,7 @@
 #include "platform/fb/ConnectionSettings.h"
 #include "platform/fb/Database.h"
 #include "service/systemdb/ConfigStore.h"
-#include "service/systemdb/LogSink.h"
+#include "service/systemdb/LogFunction.h"
 #include "service/systemdb/uFScriptsDB.h"
 #include "shared/Version.h"
 
@@ -35,7 +35,7 @@ struct SystemDatabaseOptions {
   TVersion buildVersion{1, 0, 1, 0};
   // The upgrade scripts; empty means those of this build (TFScriptsDB with SeedPassword()).
   std::function<std::vector<TUpgradeScript>()> scripts;
-  LogSink log;
+  LogFunction log;
 };
 
 class SystemDatabase {

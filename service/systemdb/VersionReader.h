@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "service/systemdb/LogSink.h"
+#include "service/systemdb/LogFunction.h"
 #include "shared/Version.h"
 #include "shared/VersionInfoComponent.h"
 
@@ -21,9 +21,6 @@ struct TVersionValues {
 // system-database version falls back to 1.0.0.0 and the minimum ERP version to 6.4.0.0, each
 // followed by the level-0 record "TOvistoData::FGetVersionInfo <message>"; the product version
 // keeps what was read before the failure. Raises nothing.
-TVersionValues FGetVersionInfo(TAppVersionInfo& versionInfo, const LogSink& log);
-
-// "1.0.1.0" -> 1, 0, 1, 0. Throws (rtl::EConvertError) when a part is missing or no integer.
-TVersion ParseDottedVersion(std::string_view text);
+TVersionValues FGetVersionInfo(TAppVersionInfo& versionInfo, const LogFunction& log);
 
 }  // namespace ovisto

@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include "service/CertificateFiles.h"
+#include "service/ServiceAdapters.h"
+#include "service/session/SessionMethods.h"
+#include "service/systemdb/Secrets.h"
+#include "service/uOvistoServerMethods.h"
 #include "service/uOvistoData.h"
 #include "shared/VistaPaths.h"
 #include "tests/service/TempFolder.h"
@@ -40,6 +44,7 @@ protected:
         config.readInteger = [port](const std::string& key, int fallback) {
             return key == "Server\\Puerto" ? port : fallback;
         };
+        config.serverMethods = [this] { return OvistoServerMethodRegistry(methods_, frame_); };
         TOvistoSettings settings;
         settings.certificates = {kPassKey, host_.Url(), host_.CaFile().string()};
         settings.renewalMarginDays = [margin] { return margin; };
@@ -55,6 +60,13 @@ protected:
         return std::nullopt;
     }};
     TOvistoData data_{{}, &paths_};
+    DataModuleLog log_{data_};
+    MinVersionProvider minVersion_ = [] { return std::string("9.0.6.0"); };
+    FrameServices frame_{log_, minVersion_, temp_.Path() / "sql", AdminConnectionSettings()};
+    // The host serves the liveness methods, which need no system database.
+    TSessionMethods methods_{SessionMethodsContext{
+        log_, [](const std::function<void(fb::Database&)>&) { throw std::runtime_error("sin base de datos de sistema"); },
+        data_.Ini(), std::nullopt, minVersion_, AdminConnectionSettings(), SessionMethodsSettings{}}};
     test::LoopbackHttpsHost host_{temp_.Path()};
     test::TestCertificate renewed_{365, "renovado"};
 };

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "service/systemdb/LogSink.h"
+#include "service/systemdb/LogFunction.h"
 
 namespace ovisto::test {
 
 // Keeps every record as "<level>|<user>|<origin>|<text>".
 class RecordingLog {
 public:
-    LogSink Sink() {
+    LogFunction Sink() {
         return [this](int level, std::string_view user, std::string_view origin, std::string_view text) {
             Write(level, user, origin, text);
         };

@@ -13,7 +13,7 @@ struct Record {
   std::string text;
 };
 
-LogSink Collect(std::vector<Record>& records) {
+LogFunction Collect(std::vector<Record>& records) {
   return [&records](int level, std::string_view user, std::string_view origin, std::string_view text) {
     EXPECT_EQ(user, "Sistema");
     EXPECT_EQ(origin, "Sistema");
