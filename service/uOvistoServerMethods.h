@@ -17,7 +17,8 @@ class TOvistoServerMethods : public dsrest::SessionObject {};
 
 // Every published method of TOvistoServerMethods under its name and signature: login,
 // database selection, service information and preferences from `sessionMethods`; the data
-// methods not offered by this build answer through the data-method frame with an "ERROR".
+// methods on the data-method frame, and those not offered by this build answering an "ERROR"
+// through the frame.
 dsrest::MethodRegistry OvistoServerMethodRegistry(TSessionMethods& sessionMethods, const FrameServices& frame);
 
 // Makes each session's module. On the session's first call it also keeps the caller's

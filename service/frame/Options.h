@@ -54,7 +54,8 @@ OptionKey DateKey(std::string name, NowTag);  // preset: the moment of the call
 OptionKey KeywordKey(std::string name, std::string preset, std::vector<std::string> allowedWords);
 // "ASC" or "DESC".
 OptionKey SortKey(std::string name, std::string preset);
-// The date parts Firebird's EXTRACT accepts.
+// The calendar units a grouping may name: YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR,
+// MINUTE, SECOND.
 OptionKey ExtractPartKey(std::string name, std::string preset);
 
 // The option values of one call.

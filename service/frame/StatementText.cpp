@@ -35,7 +35,13 @@ std::string LogText(const TextPieces& pieces, const Options& options) {
 
 StatementLine StatementLine::when(OptionTest test) const {
   StatementLine copy = *this;
-  copy.condition = std::move(test);
+  if (copy.condition) {
+    copy.condition = [first = std::move(copy.condition), second = std::move(test)](const Options& o) {
+      return first(o) && second(o);
+    };
+  } else {
+    copy.condition = std::move(test);
+  }
   return copy;
 }
 

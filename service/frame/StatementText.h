@@ -45,6 +45,7 @@ struct StatementLine {
   OptionTest condition;
   std::vector<Binding> bindings;
 
+  // Adds a condition; a line with several conditions is added when all of them hold.
   StatementLine when(OptionTest test) const;
   StatementLine bind(std::string name, ParamSource source) const;
   std::string Text(const Options& options) const;
