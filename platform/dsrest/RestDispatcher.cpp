@@ -137,7 +137,7 @@ HttpResponse RestDispatcher::handle(const HttpRequest& request, const std::strin
     if (id.empty()) {
         session = sessions_.create();
     } else if (!(session = sessions_.acquire(id))) {
-        return jsonResponse(http::status::forbidden, kSessionExpiredBody, version, keepAlive);
+        return sessionExpiredResponse(version, keepAlive);
     }
     session->setClientAddress(peerAddress);
 
@@ -166,7 +166,7 @@ HttpResponse RestDispatcher::handleCall(const HttpRequest& request, const RestTa
             return fail("Server method " + method->spec.name + " returned a value of another kind than it declares");
         }
         const auto status = request.method() == http::verb::put ? http::status::created : http::status::ok;
-        return jsonResponse(status, dumpAscii(resultArray(method->spec, call, result)), version, keepAlive);
+        return jsonResponse(status, resultArray(method->spec, call, result), version, keepAlive);
     } catch (const std::exception& e) {
         return fail(e.what());
     } catch (...) {
@@ -184,9 +184,10 @@ HttpResponse RestDispatcher::handleAdmin(const HttpRequest& request, const RestT
     }
     const auto id = requestedSessionId(request, target);
     if (!id.empty() && !sessions_.close(id)) {
-        return jsonResponse(http::status::forbidden, kSessionExpiredBody, version, keepAlive);
+        return sessionExpiredResponse(version, keepAlive);
     }
-    return jsonResponse(http::status::ok, R"({"result":[]})", version, keepAlive);
+    return jsonResponse(http::status::ok, nlohmann::ordered_json{{"result", nlohmann::ordered_json::array()}}, version,
+                        keepAlive);
 }
 
 void RestDispatcher::addSessionHeader(HttpResponse& response, const Session& session) const {

@@ -1,8 +1,6 @@
 #include "platform/dsrest/RestResponse.h"
 
-#include "platform/dsrest/TextUtil.h"
-
-#include <nlohmann/json.hpp>
+#include "platform/dsrest/JsonWriter.h"
 
 namespace ovisto::dsrest {
 
@@ -13,20 +11,25 @@ void addCorsHeaders(HttpResponse& response) {
     response.set(http::field::access_control_expose_headers, "Pragma");
 }
 
-HttpResponse jsonResponse(http::status status, std::string body, unsigned httpVersion, bool keepAlive) {
+HttpResponse jsonResponse(http::status status, const nlohmann::ordered_json& body, unsigned httpVersion,
+                          bool keepAlive) {
     HttpResponse response{status, httpVersion};
     addCorsHeaders(response);
     response.set(http::field::content_type, "application/json");
     response.set(http::field::cache_control, "no-cache");
-    response.body() = std::move(body);
+    response.body() = writeJson(body);
     response.keep_alive(keepAlive);
     response.prepare_payload();
     return response;
 }
 
 HttpResponse errorResponse(http::status status, const std::string& message, unsigned httpVersion, bool keepAlive) {
-    nlohmann::ordered_json body{{"error", message}};
-    return jsonResponse(status, dumpAscii(body), httpVersion, keepAlive);
+    return jsonResponse(status, nlohmann::ordered_json{{"error", message}}, httpVersion, keepAlive);
+}
+
+HttpResponse sessionExpiredResponse(unsigned httpVersion, bool keepAlive) {
+    return jsonResponse(http::status::forbidden, nlohmann::ordered_json{{"SessionExpired", kSessionExpiredMessage}},
+                        httpVersion, keepAlive);
 }
 
 HttpResponse preflightResponse(unsigned httpVersion, bool keepAlive) {

@@ -1,9 +1,12 @@
 #pragma once
-// Building the HTTP answers of the REST layer: JSON bodies written ASCII-only and
-// the cross-origin headers that every answer carries.
+// Building the HTTP answers of the REST layer: JSON bodies written by writeJson
+// (ASCII only, numbers as the run-time library prints them) and the cross-origin
+// headers that every answer carries.
 
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
+
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -12,17 +15,21 @@ namespace ovisto::dsrest {
 using HttpRequest = boost::beast::http::request<boost::beast::http::string_body>;
 using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
 
-inline constexpr const char* kSessionExpiredBody =
-    R"({"SessionExpired":"The specified session has expired due to inactivity or was an invalid Session ID"})";
+inline constexpr const char* kSessionExpiredMessage =
+    "The specified session has expired due to inactivity or was an invalid Session ID";
 
 void addCorsHeaders(HttpResponse& response);
 
-// A response with the CORS headers, JSON content type and the given body.
-HttpResponse jsonResponse(boost::beast::http::status status, std::string body, unsigned httpVersion, bool keepAlive);
+// A response with the CORS headers, JSON content type and `body` written by writeJson.
+HttpResponse jsonResponse(boost::beast::http::status status, const nlohmann::ordered_json& body, unsigned httpVersion,
+                          bool keepAlive);
 
 // {"error":"<message>"}
 HttpResponse errorResponse(boost::beast::http::status status, const std::string& message, unsigned httpVersion,
                            bool keepAlive);
+
+// 403 {"SessionExpired":"<kSessionExpiredMessage>"}
+HttpResponse sessionExpiredResponse(unsigned httpVersion, bool keepAlive);
 
 // 204 with the allowed methods and headers.
 HttpResponse preflightResponse(unsigned httpVersion, bool keepAlive);

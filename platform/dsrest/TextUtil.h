@@ -1,8 +1,6 @@
 #pragma once
 // Small text helpers of the REST layer.
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,12 +17,5 @@ std::string percentDecode(std::string_view text, bool plusIsSpace = false);
 
 // Decimal integer text with an optional sign, within the 32-bit signed range.
 std::optional<std::int32_t> parseInt32(std::string_view text);
-
-// JSON text without line breaks, every character beyond ASCII as \uXXXX; invalid
-// UTF-8 becomes U+FFFD rather than failing.
-template <class Json>
-std::string dumpAscii(const Json& value) {
-    return value.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace);
-}
 
 }  // namespace ovisto::dsrest

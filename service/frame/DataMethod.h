@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "service/frame/AnswerJson.h"
+#include "service/frame/Answer.h"
 #include "service/frame/Options.h"
 #include "service/frame/RowConversion.h"
 #include "service/frame/StatementText.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "service/frame/AnswerJson.h"
+#include "service/frame/Answer.h"
 #include "service/frame/DataMethod.h"
 #include "service/frame/FrameServices.h"
 #include "service/frame/Options.h"

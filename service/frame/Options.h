@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
-#include "service/frame/AnswerJson.h"
+#include "service/frame/Answer.h"
 
 namespace ovisto {
 

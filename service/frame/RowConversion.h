@@ -5,7 +5,7 @@
 
 #include "platform/fb/Statement.h"
 #include "platform/rtl/DateTime.h"
-#include "service/frame/AnswerJson.h"
+#include "service/frame/Answer.h"
 
 namespace ovisto {
 

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dsrest/JsonWriter.h"
 #include "platform/fb/Database.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
@@ -193,7 +194,7 @@ TEST_F(FrameTest, FailuresAnswerErrorAfterWhatWasAddedAndLogAtLevelZero) {
 TEST_F(FrameTest, ConvertsEveryValueKind) {
   const Answer answer = Call(kGetItems, R"({"CT":3,"FI":"01-01-2020","O":"ASC"})");
   ASSERT_THAT(Keys(answer), ElementsAre("TIMEST", "DATA")) << answer.dump();
-  EXPECT_EQ(WriteAnswerJson(answer["DATA"]),
+  EXPECT_EQ(dsrest::writeJson(answer["DATA"]),
             R"([{"id":1,"nombre":"Pe\u00f1a \u00f1","precio":2.5,"cantidad":12,"fecha":"05-03-2024 17:04:09",)"
             R"("fecha_txt":"05-03-2024 00:00:00","tipo":"A","grupo":"DAY"},)"
             // NULLs: "", 0, 0, day zero; a text that is no date leaves the guarded key out
@@ -320,8 +321,8 @@ TEST_F(FrameTest, ABodyRunsSeveralStatementsOnTheCallsConnection) {
           })
           .SuccessLog("GetVarios ", Opt("ID"));
   const Answer answer = Call(method, R"({"ID":1})");
-  EXPECT_EQ(WriteAnswerJson(answer["DATA"]), R"([{"nombre":"Pe\u00f1a \u00f1","precio":2.5}])");
-  EXPECT_EQ(WriteAnswerJson(answer["OTRO"]), R"([{"nombre":"suma","precio":0.3}])");
+  EXPECT_EQ(dsrest::writeJson(answer["DATA"]), R"([{"nombre":"Pe\u00f1a \u00f1","precio":2.5}])");
+  EXPECT_EQ(dsrest::writeJson(answer["OTRO"]), R"([{"nombre":"suma","precio":0.3}])");
   EXPECT_THAT(log_.records(), ElementsAre(LogRecord{2, "ana", "7-Tienda", "GetVarios 1", true}));
 }
 
