@@ -161,6 +161,7 @@ HttpResponse RestDispatcher::handleCall(const HttpRequest& request, const RestTa
         auto inputs = target.params;
         if (request.method() != http::verb::get) appendBodyParams(request.body(), inputs);
         CallContext call(session, method->spec, convertArguments(method->spec, inputs));
+        session.ensureObject();
         MethodResult result = method->invoke(call);
         if (!matchesReturnKind(result, method->spec.returns)) {
             return fail("Server method " + method->spec.name + " returned a value of another kind than it declares");

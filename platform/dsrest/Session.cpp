@@ -64,4 +64,8 @@ SessionObject& Session::object() {
     return *object_;
 }
 
+void Session::ensureObject() {
+    if (factory_) object();
+}
+
 }  // namespace ovisto::dsrest

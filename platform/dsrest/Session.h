@@ -55,6 +55,9 @@ public:
     // The application's object, made by the factory on first use. Throws
     // std::logic_error when no factory was registered or T is not its type.
     SessionObject& object();
+    // Makes the application's object at the session's first method call, as every session
+    // has one from then on; nothing when no factory is registered.
+    void ensureObject();
     template <class T>
     T& object() {
         if (auto* typed = dynamic_cast<T*>(&object())) return *typed;

@@ -94,7 +94,7 @@ protected:
             throw MethodError("Fallo en el a\xC3\xB1o \xF0\x9F\x98\x80: 0.1");
         });
         server_ = std::make_unique<Server>(testSettings(), std::move(methods),
-                                           [](Session&) { return std::unique_ptr<SessionObject>(); });
+                                           SessionObjectFactory{});
         server_->start();
         client_ = std::make_unique<TestClient>(server_->port());
     }

@@ -128,6 +128,16 @@ TEST_F(Sessions, SessionExpiresAfterTheTimeoutWithoutRequestsAndItsObjectGoes) {
     expectSessionExpired(client_->get(rest("Recall/?sid=") + id), "expired");
 }
 
+TEST_F(Sessions, FirstCallOfASessionMakesItsObjectWhateverKindOfMethodItCalls) {
+    start();
+    const auto free = sessionOf(client_->get(rest("Echo/a"))).id;
+    EXPECT_EQ(TestMethods::live, 1) << "a method registered as free code";
+    client_->get(rest("Echo/b?sid=") + free);
+    EXPECT_EQ(TestMethods::live, 1) << "one object per session";
+    newSession("Ana");
+    EXPECT_EQ(TestMethods::live, 2) << "a member-function method";
+}
+
 TEST_F(Sessions, CloseSessionEndsTheSessionItNames) {
     start();
     const auto closedBySid = newSession("Ana");

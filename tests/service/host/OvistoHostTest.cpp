@@ -1,5 +1,8 @@
 #include "service/OvistoContainer.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -52,6 +55,21 @@ protected:
         return std::make_unique<TOvisto>(data_, config, settings);
     }
     std::vector<std::string> Log() const { return test::ReadLogRecords(data_.LogFilePath()); }
+    // The date of the first record whose text holds `text`, digits shown as 'dd', 'mm', 'yyyy'.
+    std::string RecordDate(const std::string& text) const {
+        std::ifstream in(data_.LogFilePath(), std::ios::binary);
+        const std::string content{std::istreambuf_iterator<char>(in), {}};
+        for (size_t at = 0; at + 500 <= content.size(); at += 500) {
+            const std::string record = content.substr(at, 498);
+            if (record.find(text) == std::string::npos) continue;
+            std::string date = record.substr(0, 10);
+            const std::string shape = "ddXmmXyyyy";
+            for (size_t i = 0; i < date.size(); ++i)
+                if (shape[i] != 'X') date[i] = shape[i];
+            return date;
+        }
+        return "";
+    }
 
     test::TempFolder temp_;
     TVistaPaths paths_{[this](const std::string& name) -> std::optional<std::string> {
@@ -89,6 +107,9 @@ TEST_F(OvistoHostTest, ValidCertificateServesAndPauseContinueStopControlTheListe
     const auto connected = test::HttpsGet(port, "/datasnap/rest/TOvistoServerMethods/Conectado", CaFile());
     EXPECT_EQ(connected.body, R"({"result":[true]})");
     EXPECT_THAT(Log(), Contains("2|-|-|Conectado OK"));
+    // Records carry '/' in their date until the first server-methods module exists, '-' after.
+    EXPECT_EQ(RecordDate("Habilitada conexi"), "dd/mm/yyyy");
+    EXPECT_EQ(RecordDate("Conectado OK"), "dd-mm-yyyy");
 
     ovisto->Pause();
     EXPECT_FALSE(ovisto->ListenerActive());

@@ -58,7 +58,7 @@ void MethodsFixture::SetUp() {
   settings.threads = 4;
   settings.tls = {files.certificate, files.encryptedKey, files.passKey};
   server_ = std::make_unique<dsrest::Server>(std::move(settings), OvistoServerMethodRegistry(*sessionMethods_, *frame_),
-                                             [](dsrest::Session&) { return std::unique_ptr<dsrest::SessionObject>(); });
+                                             dsrest::SessionObjectFactory{});
   server_->start();
   client_ = std::make_unique<dsrest::test::TestClient>(server_->port());
 

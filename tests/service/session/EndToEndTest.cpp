@@ -41,9 +41,7 @@ class EndToEndTest : public SessionFixture {
     settings.tls = {files.certificate, files.encryptedKey, files.passKey};
     dsrest::MethodRegistry registry;
     RegisterSessionMethods(registry, *methods_);
-    server_ = std::make_unique<dsrest::Server>(std::move(settings), std::move(registry), [](dsrest::Session&) {
-      return std::unique_ptr<dsrest::SessionObject>();
-    });
+    server_ = std::make_unique<dsrest::Server>(std::move(settings), std::move(registry), dsrest::SessionObjectFactory{});
     server_->start();
     client_ = std::make_unique<dsrest::test::TestClient>(server_->port());
   }
