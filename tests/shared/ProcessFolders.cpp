@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace ovisto::test {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 class ProcessFolders : public ::testing::Environment {
  public:
   void SetUp() override {
-    root_ = std::make_unique<TempDir>();
+    root_ = std::make_unique<TempFolder>();
     setenv("OVISTO_USER_DATA_DIR", (*root_ / "user-data").c_str(), 1);
     setenv("OVISTO_COMMON_DATA_DIR", (*root_ / "common-data").c_str(), 1);
     setenv("OVISTO_USER_DOCS_DIR", (*root_ / "user-docs").c_str(), 1);
@@ -24,7 +24,7 @@ class ProcessFolders : public ::testing::Environment {
   void TearDown() override { root_.reset(); }
 
  private:
-  std::unique_ptr<TempDir> root_;
+  std::unique_ptr<TempFolder> root_;
 };
 
 [[maybe_unused]] ::testing::Environment* const kProcessFolders =

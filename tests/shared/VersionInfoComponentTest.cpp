@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace ovisto {
 namespace {
@@ -70,7 +70,7 @@ TEST(AppVersionInfo, ReaderNeverEnabledAnswersNothing) {
 }
 
 TEST(AppVersionInfo, FilesWithoutABlockGiveNoVersionInfoAndNoError) {
-  test::TempDir temp;
+  test::TempFolder temp;
   std::ofstream(temp / "notes.txt") << "ProductVersion=3.0.0.4\n";
   const std::string sample = kSampleWithoutBlock;
   const auto sampleSize = fs::file_size(kSampleWithBlock);

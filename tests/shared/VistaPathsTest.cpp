@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "TempDir.h"
+#include "tests/support/TempFolder.h"
 
 namespace ovisto {
 namespace {
@@ -25,7 +25,7 @@ class VistaPathsTest : public ::testing::Test {
     });
   }
 
-  test::TempDir temp;
+  test::TempFolder temp;
   std::map<std::string, std::string> environment;
 };
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/service/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/service/support/TestCertificates.h"
 
 namespace ovisto {

@@ -7,7 +7,7 @@
 
 #include "platform/dsrest/TlsContext.h"
 #include "service/CertificateFiles.h"
-#include "tests/service/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/service/support/LoopbackHttpsHost.h"
 #include "tests/service/support/RecordingLog.h"
 #include "tests/service/support/TestCertificates.h"

@@ -7,7 +7,7 @@
 
 #include "service/LogRecord.h"
 #include "shared/VistaPaths.h"
-#include "tests/service/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace ovisto {
 namespace {

@@ -17,7 +17,7 @@
 #include "service/uOvistoServerMethods.h"
 #include "service/uOvistoData.h"
 #include "shared/VistaPaths.h"
-#include "tests/service/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/service/support/HttpsGet.h"
 #include "tests/service/support/LogReader.h"
 #include "tests/service/support/LoopbackHttpsHost.h"

@@ -9,7 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/service/TempFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/service/support/HttpsGet.h"
 #include "tests/service/support/LogReader.h"
 #include "tests/service/support/TestCertificates.h"

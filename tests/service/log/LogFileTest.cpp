@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "service/LogRecord.h"
-#include "tests/service/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace ovisto {
 namespace {

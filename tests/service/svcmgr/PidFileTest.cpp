@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "tests/service/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace ovisto::svcmgr {
 namespace {

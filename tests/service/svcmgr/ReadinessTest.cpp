@@ -9,7 +9,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "tests/service/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace ovisto::svcmgr {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/service/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace ovisto::svcmgr {
 namespace {
