@@ -129,7 +129,9 @@ std::optional<double> Field::getDouble() const {
   }
   if (!IsIntegerStorage(column)) WrongType("a number");
   if (isNull()) return std::nullopt;
-  return static_cast<double>(ReadInteger(column)) * std::pow(10.0, column.sqlScale);
+  // Dividing by the exact power of ten rounds once, so NUMERIC 0.3 gives the double 0.3;
+  // multiplying by 10^scale (itself inexact) would give 0.30000000000000004.
+  return static_cast<double>(ReadInteger(column)) / static_cast<double>(PowerOfTen(-column.sqlScale));
 }
 
 std::optional<Date> Field::getDate() const {

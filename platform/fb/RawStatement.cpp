@@ -4,25 +4,19 @@
 
 namespace ovisto::fb::detail {
 
-namespace {
+StatementHandle::~StatementHandle() {
+  Status ignored;
+  if (handle_ != 0) isc_dsql_free_statement(ignored.get(), &handle_, DSQL_drop);
+}
 
-// Frees the statement handle whatever happens.
-class StatementHandle {
- public:
-  StatementHandle() = default;
-  StatementHandle(const StatementHandle&) = delete;
-  StatementHandle& operator=(const StatementHandle&) = delete;
-  ~StatementHandle() {
-    Status ignored;
-    if (handle_ != 0) isc_dsql_free_statement(ignored.get(), &handle_, DSQL_drop);
-  }
-  isc_stmt_handle* get() { return &handle_; }
-
- private:
-  isc_stmt_handle handle_ = 0;
-};
-
-}  // namespace
+int StatementType(ISC_STATUS* status, isc_stmt_handle* statement) {
+  const char items[] = {isc_info_sql_stmt_type};
+  char buffer[16] = {};
+  isc_dsql_sql_info(status, statement, sizeof items, items, sizeof buffer, buffer);
+  if (buffer[0] != isc_info_sql_stmt_type) return 0;
+  const auto length = static_cast<short>(isc_portable_integer(reinterpret_cast<ISC_UCHAR*>(buffer + 1), 2));
+  return static_cast<int>(isc_portable_integer(reinterpret_cast<ISC_UCHAR*>(buffer + 3), length));
+}
 
 int ExecuteRaw(TransactionHandle& transaction, std::string_view sql) {
   auto& database = *transaction.database;
@@ -34,17 +28,8 @@ int ExecuteRaw(TransactionHandle& transaction, std::string_view sql) {
   status.Check(context, database.charset);
   isc_dsql_prepare(status.get(), &transaction.handle, statement.get(), 0, serverSql.c_str(), SQL_DIALECT_V6, nullptr);
   status.Check(context, database.charset);
-
-  const char items[] = {isc_info_sql_stmt_type};
-  char buffer[16] = {};
-  isc_dsql_sql_info(status.get(), statement.get(), sizeof items, items, sizeof buffer, buffer);
+  const int type = StatementType(status.get(), statement.get());
   status.Check(context, database.charset);
-  int type = 0;
-  if (buffer[0] == isc_info_sql_stmt_type) {
-    const auto length = static_cast<short>(isc_portable_integer(reinterpret_cast<ISC_UCHAR*>(buffer + 1), 2));
-    type = static_cast<int>(isc_portable_integer(reinterpret_cast<ISC_UCHAR*>(buffer + 3), length));
-  }
-
   isc_dsql_execute(status.get(), &transaction.handle, statement.get(), SQLDA_VERSION1, nullptr);
   status.Check(context, database.charset);
   return type;

@@ -9,6 +9,7 @@
 #include "platform/fb/detail/Handles.h"
 #include "platform/fb/detail/InputParameters.h"
 #include "platform/fb/detail/NamedParameters.h"
+#include "platform/fb/detail/RawStatement.h"
 #include "platform/fb/detail/SqlDa.h"
 #include "platform/fb/detail/Status.h"
 
@@ -65,21 +66,17 @@ class Statement::Impl {
     auto parsed = ParseNamedParameters(sql);
     const auto serverSql = FromUtf8(charset_, parsed.sql);
     Status status;
-    isc_dsql_allocate_statement(status.get(), &tx_->database->handle, &statement_);
+    isc_dsql_allocate_statement(status.get(), &tx_->database->handle, statement_.get());
     status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
     SqlDa output(1);
-    isc_dsql_prepare(status.get(), &tx_->handle, &statement_, 0, serverSql.c_str(), SQL_DIALECT_V6, output.get());
+    isc_dsql_prepare(status.get(), &tx_->handle, statement_.get(), 0, serverSql.c_str(), SQL_DIALECT_V6, output.get());
     status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
-    statementType_ = ReadStatementType();
+    statementType_ = StatementType(status.get(), statement_.get());
+    status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
     DescribeOutput(std::move(output));
     auto described = DescribeInput(parsed.positions.size());
     parameters_ = std::make_unique<InputParameters>(std::move(parsed.positions), std::move(parsed.names),
                                                     std::move(described));
-  }
-
-  ~Impl() {
-    Status status;
-    isc_dsql_free_statement(status.get(), &statement_, DSQL_drop);  // errors ignored: clean-up
   }
 
   Impl(const Impl&) = delete;
@@ -99,15 +96,15 @@ class Statement::Impl {
     XSQLDA* input = parameters_->Bind([this](std::string_view bytes) { return WriteBlob(bytes); });
     Status status;
     if (isSelect()) {
-      isc_dsql_execute2(status.get(), &tx_->handle, &statement_, SQLDA_VERSION1, input, nullptr);
+      isc_dsql_execute2(status.get(), &tx_->handle, statement_.get(), SQLDA_VERSION1, input, nullptr);
       status.Check([&] { return Quoted("execute", firstLine_); }, charset_);
       cursorOpen_ = true;
     } else if (!columns_.empty()) {  // EXECUTE PROCEDURE, ... RETURNING: one row back at once
-      isc_dsql_execute2(status.get(), &tx_->handle, &statement_, SQLDA_VERSION1, input, output_.get());
+      isc_dsql_execute2(status.get(), &tx_->handle, statement_.get(), SQLDA_VERSION1, input, output_.get());
       status.Check([&] { return Quoted("execute", firstLine_); }, charset_);
       pendingRow_ = true;
     } else {
-      isc_dsql_execute(status.get(), &tx_->handle, &statement_, SQLDA_VERSION1, input);
+      isc_dsql_execute(status.get(), &tx_->handle, statement_.get(), SQLDA_VERSION1, input);
       status.Check([&] { return Quoted("execute", firstLine_); }, charset_);
     }
   }
@@ -120,7 +117,7 @@ class Statement::Impl {
     }
     if (!cursorOpen_) return false;
     Status status;
-    const auto result = isc_dsql_fetch(status.get(), &statement_, SQLDA_VERSION1, output_.get());
+    const auto result = isc_dsql_fetch(status.get(), statement_.get(), SQLDA_VERSION1, output_.get());
     if (result == kNoMoreRows) {
       Close();
       return false;
@@ -134,15 +131,15 @@ class Statement::Impl {
     if (!cursorOpen_) return;
     cursorOpen_ = false;
     Status status;
-    isc_dsql_free_statement(status.get(), &statement_, DSQL_close);
+    isc_dsql_free_statement(status.get(), statement_.get(), DSQL_close);
     status.Check([&] { return Quoted("close cursor of", firstLine_); }, charset_);
   }
 
-  std::uint64_t RowsAffected() const {
+  std::uint64_t RowsAffected() {
     const char items[] = {isc_info_sql_records, isc_info_end};
     char buffer[128] = {};
     Status status;
-    isc_dsql_sql_info(status.get(), const_cast<isc_stmt_handle*>(&statement_), sizeof items, items,
+    isc_dsql_sql_info(status.get(), statement_.get(), sizeof items, items,
                       sizeof buffer, buffer);
     status.Check([&] { return Quoted("count rows of", firstLine_); }, charset_);
     std::uint64_t inserted = 0, updated = 0, deleted = 0;
@@ -160,23 +157,12 @@ class Statement::Impl {
   }
 
  private:
-  int ReadStatementType() {
-    const char items[] = {isc_info_sql_stmt_type};
-    char buffer[16] = {};
-    Status status;
-    isc_dsql_sql_info(status.get(), &statement_, sizeof items, items, sizeof buffer, buffer);
-    status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
-    if (buffer[0] != isc_info_sql_stmt_type) return 0;
-    const auto length = static_cast<short>(InfoInteger(buffer + 1, 2));
-    return static_cast<int>(InfoInteger(buffer + 3, length));
-  }
-
   void DescribeOutput(SqlDa first) {
     const auto count = static_cast<std::size_t>(first.get()->sqld);
     output_ = SqlDa(count);
     if (count > 0) {
       Status status;
-      isc_dsql_describe(status.get(), &statement_, SQLDA_VERSION1, output_.get());
+      isc_dsql_describe(status.get(), statement_.get(), SQLDA_VERSION1, output_.get());
       status.Check([&] { return Quoted("describe", firstLine_); }, charset_);
     }
     columns_ = std::vector<Column>(count);  // never resized again: the XSQLDA points into it
@@ -208,7 +194,7 @@ class Statement::Impl {
     SqlDa input(expected);
     if (expected == 0) return input;
     Status status;
-    isc_dsql_describe_bind(status.get(), &statement_, SQLDA_VERSION1, input.get());
+    isc_dsql_describe_bind(status.get(), statement_.get(), SQLDA_VERSION1, input.get());
     status.Check([&] { return Quoted("describe parameters of", firstLine_); }, charset_);
     if (input.described() != expected) {
       throw DbError(Quoted("prepare", firstLine_), "the server sees " + std::to_string(input.described()) +
@@ -271,7 +257,7 @@ class Statement::Impl {
   std::shared_ptr<TransactionHandle> tx_;
   Charset charset_;
   std::string firstLine_;
-  isc_stmt_handle statement_ = 0;
+  StatementHandle statement_;  // freed also when the constructor fails
   int statementType_ = 0;
   SqlDa output_;
   std::vector<Column> columns_;

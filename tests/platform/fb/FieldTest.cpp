@@ -123,6 +123,27 @@ TEST_F(FieldTest, GenericNumbersCutFractionsTowardZero) {
   EXPECT_DOUBLE_EQ(row["C_SMALL"].asDouble(), -12.0);
 }
 
+TEST_F(FieldTest, ScaledNumbersReadAsTheNearestDouble) {
+  struct Case {
+    const char* literal;
+    double expected;
+  };
+  const Case cases[] = {
+      {"CAST(0.3 AS NUMERIC(9,1))", 0.3},
+      {"CAST(-0.3 AS NUMERIC(9,1))", -0.3},
+      {"CAST(0.0003 AS NUMERIC(9,4))", 0.0003},
+      {"CAST(-1234.56 AS NUMERIC(18,2))", -1234.56},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.literal);
+    Statement statement(*transaction_, std::string("SELECT ") + c.literal + " FROM RDB$DATABASE");
+    statement.execute();
+    ASSERT_TRUE(statement.fetch());
+    EXPECT_EQ(statement[0].getDouble(), c.expected);  // exactly, not just within a few ulps
+    EXPECT_EQ(statement[0].asDouble(), c.expected);
+  }
+}
+
 TEST_F(FieldTest, ReadingAColumnAsAnUnfittingTypeFails) {
   auto row = Row(1);
   EXPECT_THROW(row["C_INT"].getDate(), DbError);
