@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/rtl/CaseInsensitive.h"
 #include "platform/svcmgr/ControlSignals.h"
 #include "platform/svcmgr/PidFile.h"
 #include "platform/svcmgr/ServiceHost.h"
@@ -34,24 +35,16 @@ struct Arguments {
     std::optional<std::string> pidFile;
 };
 
-bool EqualsIgnoringCase(std::string_view text, std::string_view word) {
-    if (text.size() != word.size()) return false;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(word[i])))
-            return false;
-    return true;
-}
-
 std::optional<Arguments> ParseArguments(int argc, char** argv) {
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         std::string_view word = argv[i];
         if (!word.empty() && (word[0] == '/' || word[0] == '-') && !word.starts_with("--")) word.remove_prefix(1);
-        if (EqualsIgnoringCase(word, "INSTALL")) {
+        if (ovisto::rtl::EqualsIgnoringCase(word, "INSTALL")) {
             arguments.install = true;
-        } else if (EqualsIgnoringCase(word, "UNINSTALL")) {
+        } else if (ovisto::rtl::EqualsIgnoringCase(word, "UNINSTALL")) {
             arguments.uninstall = true;
-        } else if (EqualsIgnoringCase(word, "SILENT")) {
+        } else if (ovisto::rtl::EqualsIgnoringCase(word, "SILENT")) {
         } else if (word == "--pidfile" && i + 1 < argc) {
             arguments.pidFile = argv[++i];
         } else {

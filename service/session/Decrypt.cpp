@@ -6,10 +6,11 @@
 namespace ovisto {
 namespace {
 
-void ReplaceAll(std::string& text, std::string_view token, std::string_view replacement) {
+// Every `token` becomes the one character `replacement`.
+void ReplaceAll(std::string& text, std::string_view token, char replacement) {
   if (token.empty()) return;
-  for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + replacement.size())) {
-    text.replace(at, token.size(), replacement);
+  for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + 1)) {
+    text.replace(at, token.size(), 1, replacement);
   }
 }
 
@@ -55,9 +56,9 @@ std::string DecodeBase64(std::string_view text) {
 
 std::string Decrypt(std::string_view scrambled, const ScrambleSettings& settings) {
   std::string text(scrambled);
-  ReplaceAll(text, settings.plusToken, "+");
-  ReplaceAll(text, settings.slashToken, "/");
-  ReplaceAll(text, settings.equalsToken, "=");
+  ReplaceAll(text, settings.plusToken, '+');
+  ReplaceAll(text, settings.slashToken, '/');
+  ReplaceAll(text, settings.equalsToken, '=');
   const std::string bytes = DecodeBase64(text);
   // The key is a 32-bit integer that wraps; bits 8 to 15 read the same for either shift.
   auto key = static_cast<std::uint32_t>(settings.key);

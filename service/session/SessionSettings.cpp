@@ -1,20 +1,15 @@
 #include "service/session/SessionSettings.h"
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "platform/rtl/IntConvert.h"
+#include "service/systemdb/Secrets.h"
 
 namespace ovisto {
 namespace {
 
-std::string FromEnvironment(const char* variable, std::string fallback) {
-  const char* value = std::getenv(variable);
-  return value != nullptr && *value != '\0' ? std::string(value) : std::move(fallback);
-}
-
 std::string Token(const char* variable, std::string_view fallback) {
-  std::string token = FromEnvironment(variable, std::string(fallback));
+  std::string token = SettingFromEnvironment(variable, fallback);
   for (const char c : token) {
     const bool alphanumeric = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     if (!alphanumeric) {
@@ -28,7 +23,7 @@ std::string Token(const char* variable, std::string_view fallback) {
 
 SessionMethodsSettings SessionMethodsSettingsFromEnvironment() {
   SessionMethodsSettings settings;
-  const std::string key = FromEnvironment("OVISTO_SCRAMBLE_KEY", std::to_string(kDefaultScrambleKey));
+  const std::string key = SettingFromEnvironment("OVISTO_SCRAMBLE_KEY", std::to_string(kDefaultScrambleKey));
   try {
     settings.scramble.key = rtl::StrToInt(key);
   } catch (const std::exception&) {
@@ -37,8 +32,8 @@ SessionMethodsSettings SessionMethodsSettingsFromEnvironment() {
   settings.scramble.plusToken = Token("OVISTO_SCRAMBLE_PLUS", kDefaultScramblePlusToken);
   settings.scramble.slashToken = Token("OVISTO_SCRAMBLE_SLASH", kDefaultScrambleSlashToken);
   settings.scramble.equalsToken = Token("OVISTO_SCRAMBLE_EQUALS", kDefaultScrambleEqualsToken);
-  settings.diagnosticLogin = FromEnvironment("OVISTO_DIAG_LOGIN", settings.diagnosticLogin);
-  settings.diagnosticPass = FromEnvironment("OVISTO_DIAG_PASS", settings.diagnosticPass);
+  settings.diagnosticLogin = SettingFromEnvironment("OVISTO_DIAG_LOGIN", settings.diagnosticLogin);
+  settings.diagnosticPass = SettingFromEnvironment("OVISTO_DIAG_PASS", settings.diagnosticPass);
   return settings;
 }
 

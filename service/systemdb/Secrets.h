@@ -16,6 +16,10 @@ inline constexpr const char* kSeedPasswordVariable = "OVISTO_SEED_PASSWORD";
 // fb::kDefaultAdminPassword. Never log or show it.
 inline constexpr const char* kDbPasswordVariable = "OVISTO_DB_PASSWORD";
 
+// The value of the environment variable when it is set and not empty, else `fallback`: how
+// every setting of the service with a built-in default is read.
+std::string SettingFromEnvironment(const char* variable, std::string_view fallback);
+
 // OVISTO_SEED_PASSWORD when set and not empty, else kDefaultSeedPassword.
 std::string SeedPassword();
 
