@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TempFolder.h"
-#include "tests/service/support/TestCertificates.h"
+#include "tests/platform/dsrest/TestCertificate.h"
 
 namespace ovisto {
 namespace {

@@ -10,7 +10,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/service/support/LoopbackHttpsHost.h"
 #include "tests/service/support/RecordingLog.h"
-#include "tests/service/support/TestCertificates.h"
+#include "tests/platform/dsrest/TestCertificate.h"
 
 namespace ovisto {
 namespace {

@@ -21,7 +21,7 @@
 #include "tests/service/support/HttpsGet.h"
 #include "tests/service/support/LogReader.h"
 #include "tests/service/support/LoopbackHttpsHost.h"
-#include "tests/service/support/TestCertificates.h"
+#include "tests/platform/dsrest/TestCertificate.h"
 
 namespace ovisto {
 namespace {

@@ -12,7 +12,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/service/support/HttpsGet.h"
 #include "tests/service/support/LogReader.h"
-#include "tests/service/support/TestCertificates.h"
+#include "tests/platform/dsrest/TestCertificate.h"
 
 namespace ovisto {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/service/support/TestCertificates.h"
+#include "tests/platform/dsrest/TestCertificate.h"
 
 typedef struct ssl_ctx_st SSL_CTX;
 

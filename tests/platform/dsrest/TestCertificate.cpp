@@ -1,4 +1,4 @@
-#include "tests/service/support/TestCertificates.h"
+#include "tests/platform/dsrest/TestCertificate.h"
 
 #include <fstream>
 #include <stdexcept>
