@@ -61,22 +61,6 @@ std::string DayText(int daysFromToday) {
   return text;
 }
 
-std::string PercentEncoded(const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 15];
-    }
-  }
-  return encoded;
-}
-
 struct Scenario {
   const char* title;
   const DataMethod* method;
@@ -220,7 +204,7 @@ int main(int argc, char** argv) {
   for (const Scenario& scenario : scenarios) {
     const StatementText text = StatementOf(scenario);
     const std::string target = "/datasnap/rest/TOvistoServerMethods/" + scenario.method->name + "/" +
-                               PercentEncoded(scenario.request.dump()) + "/";
+                               dsrest::test::PercentEncoded(scenario.request.dump()) + "/";
     for (const int clients : {1, 16}) {
       struct HttpsClient {
         std::unique_ptr<dsrest::test::TestClient> client;

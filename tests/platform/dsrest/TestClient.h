@@ -52,4 +52,7 @@ private:
 // (ERR_GET_REASON), 0 when the handshake succeeds.
 int handshakeFailureReason(std::uint16_t port, TlsVersions versions);
 
+// A text as one URL path segment: every byte but the unreserved ones as %XX.
+std::string PercentEncoded(const std::string& text);
+
 }  // namespace ovisto::dsrest::test

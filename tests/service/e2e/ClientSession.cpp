@@ -12,24 +12,6 @@ namespace {
 
 constexpr const char* kRest = "/datasnap/rest/TOvistoServerMethods/";
 
-std::string PercentEncoded(const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '_' || c == '.' || c == '~';
-    if (plain) {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 15];
-    }
-  }
-  return encoded;
-}
-
 // "dssession=<id>,dssessionexpires=<ms>" -> <id>
 std::string SessionOf(std::string_view pragma) {
   constexpr std::string_view key = "dssession=";
@@ -43,7 +25,7 @@ std::string SessionOf(std::string_view pragma) {
 
 Reply ClientSession::Call(const std::string& method, const std::vector<std::string>& parameters) {
   std::string target = kRest + method + "/";
-  for (const std::string& parameter : parameters) target += PercentEncoded(parameter) + "/";
+  for (const std::string& parameter : parameters) target += dsrest::test::PercentEncoded(parameter) + "/";
   dsrest::test::Headers headers;
   if (!sid_.empty()) headers["Pragma"] = "dssession=" + sid_;
   const auto response = client_.get(target, headers);

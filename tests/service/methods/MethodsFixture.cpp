@@ -20,22 +20,6 @@ std::string Quoted(const std::string& text) {
 
 }  // namespace
 
-std::string PercentEncoded(const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 15];
-    }
-  }
-  return encoded;
-}
-
 void MethodsFixture::SetUp() {
   system_ = std::make_unique<TestSystemDb>(systemFolder_);
   system_->Execute("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('VENTAS', 'Ventas');\n"
@@ -78,7 +62,7 @@ void MethodsFixture::TearDown() {
 Json MethodsFixture::Get(const std::string& method, const std::vector<std::string>& parameters,
                          const std::string& sid, std::string* sessionOut) {
   std::string target = kRest + method + "/";
-  for (const std::string& parameter : parameters) target += PercentEncoded(parameter) + "/";
+  for (const std::string& parameter : parameters) target += dsrest::test::PercentEncoded(parameter) + "/";
   if (!sid.empty()) target += "?sid=" + sid;
   const dsrest::test::Response response = client_->get(target);
   EXPECT_EQ(response.result_int(), 200u) << target << " " << response.body();

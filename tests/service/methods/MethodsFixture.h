@@ -60,7 +60,5 @@ class MethodsFixture : public ::testing::Test {
            std::string* sessionOut = nullptr);
 };
 
-// "%XX" for every byte but letters, digits and -_.~
-std::string PercentEncoded(const std::string& text);
 
 }  // namespace ovisto::testing

@@ -11,22 +11,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 constexpr const char* kRest = "/datasnap/rest/TOvistoServerMethods/";
 
-std::string PercentEncoded(const std::string& text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (std::isalnum(byte) || c == '-' || c == '_' || c == '.' || c == '~') {
-      encoded += c;
-    } else {
-      encoded += '%';
-      encoded += kHex[byte >> 4];
-      encoded += kHex[byte & 15];
-    }
-  }
-  return encoded;
-}
-
 // The session methods behind the HTTPS server, as clients reach them.
 class EndToEndTest : public SessionFixture {
  protected:
@@ -55,7 +39,7 @@ class EndToEndTest : public SessionFixture {
   std::pair<Json, std::string> Get(const std::string& method, const std::vector<std::string>& parameters,
                                    const std::string& sid, unsigned expectedStatus = 200) {
     std::string target = kRest + method + "/";
-    for (const std::string& parameter : parameters) target += PercentEncoded(parameter) + "/";
+    for (const std::string& parameter : parameters) target += dsrest::test::PercentEncoded(parameter) + "/";
     if (!sid.empty()) target += "?sid=" + sid;
     const dsrest::test::Response response = client_->get(target);
     EXPECT_EQ(response.result_int(), expectedStatus) << target << " " << response.body();
