@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
                  return true;
                });
   dsrest::Server server(std::move(settings), std::move(registry),
-                        [](dsrest::Session&) { return std::unique_ptr<dsrest::SessionObject>(); });
+                        dsrest::SessionObjectFactory{});
   server.start();
 
   const std::vector<Scenario> scenarios = {

@@ -80,6 +80,10 @@ void Server::accept() {
 void Server::onAccept(boost::beast::error_code ec, tcp::socket socket) {
     if (stopping_) return;
     if (!ec) {
+        // Answers go out as several TLS records: without this, Nagle's algorithm holds the
+        // last one back until the client's delayed ACK (tens of milliseconds per answer).
+        boost::system::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         auto connection = std::make_shared<HttpsConnection>(std::move(socket), tls_, dispatcher_, limits_, connections_);
         connections_.add(connection);
         connection->run();
