@@ -130,11 +130,7 @@ TEST(Lifecycle, IdleConnectionIsClosedAfterTheTimeout) {
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kRequestsPerClient = 50;
-#else
 constexpr int kRequestsPerClient = 200;
-#endif
 
 TEST(Lifecycle, SixtyFourClientsAtOnceGetEveryAnswerRight) {
     auto server = startTestServer();
