@@ -44,7 +44,8 @@ OptionKey SortKey(std::string name, std::string preset) {
 
 OptionKey ExtractPartKey(std::string name, std::string preset) {
   return KeywordKey(std::move(name), std::move(preset),
-                    {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND"});
+                    {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND",
+                     "MILLISECOND"});
 }
 
 void Options::Set(const std::string& name, OptionKind kind, OptionValue value) {
@@ -102,6 +103,15 @@ std::optional<std::string> OptionText(const Answer& value) {
 
 namespace {
 
+// SQL keywords ignore case: "desc" is as good a word as "DESC", and pasted just as safely.
+bool IsAllowedWord(const OptionKey& key, const std::string& text) {
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+  return std::any_of(key.allowedWords.begin(), key.allowedWords.end(), [&](const std::string& word) {
+    return word.size() == text.size() &&
+           std::equal(word.begin(), word.end(), text.begin(), [&](char a, char b) { return lower(a) == lower(b); });
+  });
+}
+
 // The converted value, or nothing when it does not convert (the preset then stays).
 std::optional<OptionValue> Convert(const OptionKey& key, const std::string& text) {
   try {
@@ -133,8 +143,7 @@ Options ReadOptions(const std::vector<OptionKey>& keys, const Answer& request) {
     }
     const auto text = OptionText(*member);
     if (!text) continue;
-    if (key.kind == OptionKind::Keyword &&
-        std::find(key.allowedWords.begin(), key.allowedWords.end(), *text) == key.allowedWords.end()) {
+    if (key.kind == OptionKind::Keyword && !IsAllowedWord(key, *text)) {
       std::string allowed;
       for (const auto& word : key.allowedWords) allowed += (allowed.empty() ? "" : ", ") + word;
       throw FrameError("Valor no permitido en la clave \"" + key.name + "\": \"" + *text +

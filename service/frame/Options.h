@@ -26,7 +26,8 @@ enum class OptionKind {
   Text,      // the text of the JSON value, as it is
   Integer,   // rtl::StrToInt; a value that does not convert keeps the preset
   DateTime,  // rtl::StrToDateTime under the service settings; likewise
-  Keyword,   // text that is pasted into SQL: must be one of the allowed words, else the call fails
+  Keyword,   // text that is pasted into SQL as sent: must be one of the allowed words in any case,
+             // else the call fails
 };
 
 using OptionValue = std::variant<std::string, std::int32_t, rtl::TDateTime>;
@@ -54,8 +55,8 @@ OptionKey DateKey(std::string name, NowTag);  // preset: the moment of the call
 OptionKey KeywordKey(std::string name, std::string preset, std::vector<std::string> allowedWords);
 // "ASC" or "DESC".
 OptionKey SortKey(std::string name, std::string preset);
-// The calendar units a grouping may name: YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR,
-// MINUTE, SECOND.
+// The calendar units a grouping may name, every part the database's EXTRACT takes from a time
+// stamp: YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR, MINUTE, SECOND, MILLISECOND.
 OptionKey ExtractPartKey(std::string name, std::string preset);
 
 // The option values of one call.
@@ -88,7 +89,7 @@ std::optional<std::string> OptionText(const Answer& value);
 
 // Presets first, then every key in its order: a missing required key throws FrameError with its
 // message; a present key whose value does not convert keeps its preset; a keyword outside its
-// list throws FrameError naming the key and the value.
+// list (compared without regard to case) throws FrameError naming the key and the value.
 Options ReadOptions(const std::vector<OptionKey>& keys, const Answer& request);
 
 }  // namespace ovisto

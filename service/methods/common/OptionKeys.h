@@ -16,7 +16,7 @@ OptionKey GroupingUnitKey();
 OptionKey PageSizeKey();
 // "PG": the page counted from 1; preset 1.
 OptionKey PageKey();
-// "O": the sort direction pasted after ORDER BY, ASC or DESC; preset DESC.
+// "O": the sort direction pasted after ORDER BY, ASC or DESC in any case; preset DESC.
 OptionKey SortDirectionKey();
 // "FI": the first day of the period; preset 01-01-2020.
 OptionKey FirstDayKey();

@@ -167,11 +167,11 @@ TEST_F(FrameTest, FailuresAnswerErrorAfterWhatWasAddedAndLogAtLevelZero) {
       {"not JSON", "CT=20", nullptr, "Los datos de la petición no son un objeto JSON"},
       {"sort injection", R"({"CT":5,"FI":"01-01-2020","O":"ASC; DELETE FROM ITEMS"})", nullptr,
        R"(Valor no permitido en la clave "O": "ASC; DELETE FROM ITEMS" (se admite: ASC, DESC))"},
-      {"lower-case sort word", R"({"CT":5,"FI":"01-01-2020","O":"asc"})", nullptr,
-       R"(Valor no permitido en la clave "O": "asc" (se admite: ASC, DESC))"},
+      {"sort word with a blank", R"({"CT":5,"FI":"01-01-2020","O":"ASC "})", nullptr,
+       R"(Valor no permitido en la clave "O": "ASC " (se admite: ASC, DESC))"},
       {"grouping injection", R"({"CT":5,"FI":"01-01-2020","GR":"DAY FROM FECHA) AS X FROM RDB$DATABASE --"})",
        nullptr,
-       R"(Valor no permitido en la clave "GR": "DAY FROM FECHA) AS X FROM RDB$DATABASE --" (se admite: YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR, MINUTE, SECOND))"},
+       R"(Valor no permitido en la clave "GR": "DAY FROM FECHA) AS X FROM RDB$DATABASE --" (se admite: YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR, MINUTE, SECOND, MILLISECOND))"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,6 +219,7 @@ TEST_F(FrameTest, PagesAndCountsByPageSize) {
            Case{"{\"CT\":\"abc\"," + fi + "}", 1, std::nullopt, 1},  // CT keeps its preset 1
            Case{"{\"CT\":0," + fi + "}", kAllRows, std::nullopt, 1},
            Case{"{\"CT\":20,\"O\":\"DESC\"," + fi + "}", 20, kAllRows, kAllRows},
+           Case{"{\"CT\":20,\"O\":\"desc\"," + fi + "}", 20, kAllRows, kAllRows},  // keywords ignore case
            Case{"{\"CT\":20,\"TX\":\"ninguno\"," + fi + "}", 0, 0, 0},
        }) {
     SCOPED_TRACE(c.request);

@@ -92,6 +92,20 @@ TEST_F(PeriodSalesTest, SalesPerDayMonthYearAndHour) {
   EXPECT_FALSE(std::filesystem::exists(frame_->dumpFolder));
 }
 
+TEST_F(PeriodSalesTest, UnitsAndSortWordsInAnyCaseRunAndAreAnsweredAsSent) {
+  const Json byMonth = Call("GetVentasFechas", Request({{"GR", "month"}, {"CT", 0}, {"O", "asc"}}));
+  ASSERT_THAT(Keys(byMonth), ElementsAre("TIMEST", "DATA")) << byMonth.dump();
+  ExpectSales(byMonth["DATA"], {SalesRow("3", "month", 565.40, 467.50, 9, 3, 14)});
+  // Every part EXTRACT takes from a time stamp: the documents' milliseconds are all 0.
+  const Json byMillisecond = Call("GetVentasFechas", Request({{"GR", "MILLISECOND"}, {"CT", 0}}));
+  ASSERT_THAT(Keys(byMillisecond), ElementsAre("TIMEST", "DATA")) << byMillisecond.dump();
+  EXPECT_THAT(Labels(byMillisecond), ElementsAre("0"));
+  const auto records = TakeLog();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].text, "GetVentasFechas month");
+  EXPECT_EQ(records[1].text, "GetVentasFechas MILLISECOND");
+}
+
 TEST_F(PeriodSalesTest, AUnitOfTheCalendarMergesTheSameUnitOfDifferentYearsAndMonths) {
   ChangeErp("INSERT INTO TICKET (SERIE_, TICKET_, CAJA_, FECHA_APERTURA, FECHACIERRE, NCOMENSALES, IMPORTETOTAL) "
             "VALUES (9, 1, 1, '2023-03-02', '2023-03-02 10:00:00', 2, 10);\n"
@@ -258,11 +272,10 @@ TEST_F(PeriodSalesTest, WordsPastedIntoTheStatementOutsideTheirListAreRefusedBef
   };
   const std::vector<Case> cases = {
       {"GetVentasFechas", {{"GR", "DAY FROM FECHACIERRE) AS AGRUPAR FROM RDB$DATABASE --"}}},
-      {"GetVentasFechas", {{"GR", "day"}}},
-      {"GetVentasFechas", {{"GR", "MILLISECOND"}}},
+      {"GetVentasFechas", {{"GR", " DAY"}}},
       {"GetVentasFechas", {{"GR", "DAY"}, {"O", "DESC, 1"}}},
       {"GetComprasFechas", {{"GR", "QUARTER"}}},
-      {"GetAlbaranesAgrupados", {{"GR", "DAY"}, {"O", "asc"}}},
+      {"GetAlbaranesAgrupados", {{"GR", "DAY"}, {"O", "ASCENDING"}}},
       {"GetAlbaranesDetalle", {{"O", "ASC ROWS 1"}}},
   };
   for (const Case& c : cases) {
@@ -271,7 +284,8 @@ TEST_F(PeriodSalesTest, WordsPastedIntoTheStatementOutsideTheirListAreRefusedBef
     EXPECT_THAT(answer.value("ERROR", ""), HasSubstr("Valor no permitido en la clave")) << c.options.dump();
   }
   // Every allowed word passes the check and reaches the (missing) database.
-  for (const char* unit : {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND"}) {
+  for (const char* unit :
+       {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND", "MILLISECOND", "month"}) {
     const Json answer = Call("GetVentasFechas", {{"GR", unit}, {"O", "ASC"}, {"CT", 0}, {"FI", "01-03-2024"}});
     EXPECT_THAT(answer.value("ERROR", ""), ::testing::Not(HasSubstr("Valor no permitido"))) << unit;
     EXPECT_THAT(answer.value("ERROR", ""), HasSubstr("erp.fdb")) << unit;
