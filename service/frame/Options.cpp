@@ -44,8 +44,7 @@ OptionKey SortKey(std::string name, std::string preset) {
 
 OptionKey ExtractPartKey(std::string name, std::string preset) {
   return KeywordKey(std::move(name), std::move(preset),
-                    {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND",
-                     "MILLISECOND"});
+                    {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND"});
 }
 
 void Options::Set(const std::string& name, OptionKind kind, OptionValue value) {

@@ -55,8 +55,8 @@ OptionKey DateKey(std::string name, NowTag);  // preset: the moment of the call
 OptionKey KeywordKey(std::string name, std::string preset, std::vector<std::string> allowedWords);
 // "ASC" or "DESC".
 OptionKey SortKey(std::string name, std::string preset);
-// The calendar units a grouping may name, every part the database's EXTRACT takes from a time
-// stamp: YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR, MINUTE, SECOND, MILLISECOND.
+// The calendar units a grouping may name: the parts of a time stamp that group sales,
+// YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR, MINUTE, SECOND (in any case).
 OptionKey ExtractPartKey(std::string name, std::string preset);
 
 // The option values of one call.

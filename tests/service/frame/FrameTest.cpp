@@ -171,7 +171,7 @@ TEST_F(FrameTest, FailuresAnswerErrorAfterWhatWasAddedAndLogAtLevelZero) {
        R"(Valor no permitido en la clave "O": "ASC " (se admite: ASC, DESC))"},
       {"grouping injection", R"({"CT":5,"FI":"01-01-2020","GR":"DAY FROM FECHA) AS X FROM RDB$DATABASE --"})",
        nullptr,
-       R"(Valor no permitido en la clave "GR": "DAY FROM FECHA) AS X FROM RDB$DATABASE --" (se admite: YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR, MINUTE, SECOND, MILLISECOND))"},
+       R"(Valor no permitido en la clave "GR": "DAY FROM FECHA) AS X FROM RDB$DATABASE --" (se admite: YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR, MINUTE, SECOND))"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

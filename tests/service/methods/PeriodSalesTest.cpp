@@ -96,14 +96,9 @@ TEST_F(PeriodSalesTest, UnitsAndSortWordsInAnyCaseRunAndAreAnsweredAsSent) {
   const Json byMonth = Call("GetVentasFechas", Request({{"GR", "month"}, {"CT", 0}, {"O", "asc"}}));
   ASSERT_THAT(Keys(byMonth), ElementsAre("TIMEST", "DATA")) << byMonth.dump();
   ExpectSales(byMonth["DATA"], {SalesRow("3", "month", 565.40, 467.50, 9, 3, 14)});
-  // Every part EXTRACT takes from a time stamp: the documents' milliseconds are all 0.
-  const Json byMillisecond = Call("GetVentasFechas", Request({{"GR", "MILLISECOND"}, {"CT", 0}}));
-  ASSERT_THAT(Keys(byMillisecond), ElementsAre("TIMEST", "DATA")) << byMillisecond.dump();
-  EXPECT_THAT(Labels(byMillisecond), ElementsAre("0"));
   const auto records = TakeLog();
-  ASSERT_EQ(records.size(), 2u);
+  ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].text, "GetVentasFechas month");
-  EXPECT_EQ(records[1].text, "GetVentasFechas MILLISECOND");
 }
 
 TEST_F(PeriodSalesTest, AUnitOfTheCalendarMergesTheSameUnitOfDifferentYearsAndMonths) {
@@ -275,6 +270,7 @@ TEST_F(PeriodSalesTest, WordsPastedIntoTheStatementOutsideTheirListAreRefusedBef
       {"GetVentasFechas", {{"GR", " DAY"}}},
       {"GetVentasFechas", {{"GR", "DAY"}, {"O", "DESC, 1"}}},
       {"GetComprasFechas", {{"GR", "QUARTER"}}},
+      {"GetVentasFechas", {{"GR", "MILLISECOND"}}},
       {"GetAlbaranesAgrupados", {{"GR", "DAY"}, {"O", "ASCENDING"}}},
       {"GetAlbaranesDetalle", {{"O", "ASC ROWS 1"}}},
   };
@@ -285,7 +281,7 @@ TEST_F(PeriodSalesTest, WordsPastedIntoTheStatementOutsideTheirListAreRefusedBef
   }
   // Every allowed word passes the check and reaches the (missing) database.
   for (const char* unit :
-       {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND", "MILLISECOND", "month"}) {
+       {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND", "month"}) {
     const Json answer = Call("GetVentasFechas", {{"GR", unit}, {"O", "ASC"}, {"CT", 0}, {"FI", "01-03-2024"}});
     EXPECT_THAT(answer.value("ERROR", ""), ::testing::Not(HasSubstr("Valor no permitido"))) << unit;
     EXPECT_THAT(answer.value("ERROR", ""), HasSubstr("erp.fdb")) << unit;
