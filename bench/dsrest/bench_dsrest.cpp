@@ -6,6 +6,7 @@
 //   bench_dsrest [seconds per run, default 3]
 
 #include "platform/dsrest/Server.h"
+#include "bench/common/ClosedLoop.h"
 #include "tests/platform/dsrest/TestCertificates.h"
 #include "tests/platform/dsrest/TestClient.h"
 
@@ -50,49 +51,18 @@ struct RunResult {
 };
 
 RunResult run(std::uint16_t port, int clients, std::chrono::duration<double> length) {
-    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
-    std::atomic<long> errors{0};
-    std::atomic<bool> go{false};
-    std::atomic<int> ready{0};
-    std::vector<std::thread> threads;
-    Clock::time_point end;
-    for (int c = 0; c < clients; ++c) {
-        threads.emplace_back([&, c] {
-            try {
-                test::TestClient client(port);
-                const auto sid = std::string(client.get(kPing)[boost::beast::http::field::pragma]);
-                const test::Headers session{{"Pragma", sid.substr(0, sid.find(','))}};
-                ++ready;
-                while (!go) std::this_thread::yield();
-                auto& mine = latencies[static_cast<std::size_t>(c)];
-                while (Clock::now() < end) {
-                    const auto start = Clock::now();
-                    const auto response = client.get(kPing, session);
-                    mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-                    if (response.result_int() != 200) ++errors;
-                }
-            } catch (const std::exception& e) {
-                ++errors;
-                ++ready;
-            }
-        });
-    }
-    while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto start = Clock::now();
-    end = start + std::chrono::duration_cast<Clock::duration>(length);
-    go = true;
-    for (auto& thread : threads) thread.join();
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-
-    std::vector<double> all;
-    for (const auto& mine : latencies) all.insert(all.end(), mine.begin(), mine.end());
-    std::sort(all.begin(), all.end());
+    ovisto::bench::Sample sample;
+    ovisto::bench::Measure(clients, length, [port]() -> std::function<bool()> {
+        auto client = std::make_shared<test::TestClient>(port);
+        const auto sid = std::string(client->get(kPing)[boost::beast::http::field::pragma]);
+        const test::Headers session{{"Pragma", sid.substr(0, sid.find(','))}};
+        return [client, session] { return client->get(kPing, session).result_int() == 200; };
+    }, sample);
     RunResult result;
-    result.errors = errors;
-    if (all.empty()) return result;
-    result.requestsPerSecond = static_cast<double>(all.size()) / seconds;
-    result.p50Ms = all[all.size() / 2];
-    result.p99Ms = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    result.errors = sample.errors;
+    result.requestsPerSecond = sample.PerSecond();
+    result.p50Ms = sample.Percentile(50);
+    result.p99Ms = sample.Percentile(99);
     return result;
 }
 

@@ -32,6 +32,7 @@
 #include "service/methods/sales/VentasFechas.h"
 #include "service/session/SessionMethods.h"
 #include "service/uOvistoServerMethods.h"
+#include "bench/common/ClosedLoop.h"
 #include "tests/platform/dsrest/TestCertificates.h"
 #include "tests/platform/dsrest/TestClient.h"
 #include "tests/support/TestDatabase.h"
@@ -80,50 +81,22 @@ struct RunResult {
 template <typename State>
 RunResult Run(int clients, std::chrono::duration<double> length, const std::function<State()>& makeState,
               const std::function<std::size_t(State&)>& call) {
-  std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
-  std::atomic<long> errors{0};
   std::atomic<std::size_t> rows{0};
-  std::atomic<int> ready{0};
-  std::atomic<bool> go{false};
-  Clock::time_point end;
-  std::vector<std::thread> threads;
-  for (int c = 0; c < clients; ++c) {
-    threads.emplace_back([&, c] {
-      State state = makeState();
-      ++ready;
-      while (!go) std::this_thread::yield();
-      while (Clock::now() < end) {
-        const auto start = Clock::now();
-        try {
-          rows = call(state);
-          latencies[static_cast<std::size_t>(c)].push_back(
-              std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        } catch (const std::exception& error) {
-          if (errors++ == 0) std::fprintf(stderr, "error: %s\n", error.what());
-        }
-      }
-    });
-  }
-  while (ready < clients) std::this_thread::yield();
-  const auto start = Clock::now();
-  end = start + std::chrono::duration_cast<Clock::duration>(length);
-  go = true;
-  for (auto& thread : threads) thread.join();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-
-  std::vector<double> all;
-  for (const auto& list : latencies) all.insert(all.end(), list.begin(), list.end());
+  bench::Sample sample;
+  bench::Measure(clients, length, [&]() -> std::function<bool()> {
+    auto state = std::make_shared<State>(makeState());
+    return [state, &rows, &call] {
+      rows = call(*state);
+      return true;
+    };
+  }, sample);
   RunResult result;
-  result.calls = static_cast<long>(all.size());
-  result.errors = errors;
+  result.calls = static_cast<long>(sample.ms.size());
+  result.errors = sample.errors;
   result.rows = rows;
-  if (all.empty()) return result;
-  std::sort(all.begin(), all.end());
-  double sum = 0;
-  for (const double ms : all) sum += ms;
-  result.meanMs = sum / static_cast<double>(all.size());
-  result.p50Ms = all[all.size() / 2];
-  result.callsPerSecond = static_cast<double>(all.size()) / seconds;
+  result.meanMs = sample.Mean();
+  result.p50Ms = sample.Percentile(50);
+  result.callsPerSecond = sample.PerSecond();
   return result;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/fb/Database.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
+#include "bench/common/ClosedLoop.h"
 #include "tests/service/e2e/ClientSession.h"
 #include "tests/service/e2e/ServiceUnderTest.h"
 #include "tests/support/TestDatabase.h"
@@ -26,6 +27,8 @@ namespace {
 
 using namespace ovisto;
 using namespace ovisto::testing;
+using bench::Measure;
+using bench::Sample;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRows = 100;
@@ -38,67 +41,6 @@ class NoLog : public LogSink {
   void WriteLog(int, const std::string&, const std::string&, const std::string&) override {}
   void WriteLogBD(int, const std::string&, int, const std::string&, const std::string&) override {}
 };
-
-// Latencies of one kind of call, gathered over several rounds.
-struct Sample {
-  std::vector<double> ms;
-  double seconds = 0;
-  long errors = 0;
-
-  double Percentile(int p) {
-    if (ms.empty()) return 0;
-    std::sort(ms.begin(), ms.end());
-    return ms[std::min(ms.size() - 1, ms.size() * static_cast<std::size_t>(p) / 100)];
-  }
-  double PerSecond() const { return seconds > 0 ? static_cast<double>(ms.size()) / seconds : 0; }
-};
-
-// Runs a call in a loop on `clients` threads for `length` and adds the latencies to `sample`.
-// Each thread first runs `prepare`, which returns its call; a call returns false when its
-// answer was wrong.
-void Measure(int clients, std::chrono::duration<double> length, const std::function<std::function<bool()>()>& prepare,
-             Sample& sample) {
-  std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
-  std::atomic<long> errors{0};
-  std::atomic<int> ready{0};
-  std::atomic<bool> go{false};
-  Clock::time_point end;
-  std::vector<std::thread> threads;
-  for (int c = 0; c < clients; ++c) {
-    threads.emplace_back([&, c] {
-      std::function<bool()> call;
-      try {
-        call = prepare();
-      } catch (const std::exception& error) {
-        std::fprintf(stderr, "client set-up failed: %s\n", error.what());
-        ++errors;
-      }
-      ++ready;
-      while (!go) std::this_thread::yield();
-      if (!call) return;
-      auto& mine = latencies[static_cast<std::size_t>(c)];
-      while (Clock::now() < end) {
-        const auto start = Clock::now();
-        bool right = false;
-        try {
-          right = call();
-        } catch (const std::exception& error) {
-          std::fprintf(stderr, "call failed: %s\n", error.what());
-        }
-        mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        if (!right) ++errors;
-      }
-    });
-  }
-  while (ready < clients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  const auto start = Clock::now();
-  end = start + std::chrono::duration_cast<Clock::duration>(length);
-  go = true;
-  for (auto& thread : threads) thread.join();
-  sample.seconds += std::chrono::duration<double>(Clock::now() - start).count();
-  sample.errors += errors;
-  for (const auto& mine : latencies) sample.ms.insert(sample.ms.end(), mine.begin(), mine.end());
-}
 
 // The statement of one call on `attachment`: prepared, run, every row read, rolled back.
 bool RunStatement(fb::Database& attachment) {
