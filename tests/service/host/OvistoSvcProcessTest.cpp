@@ -1,5 +1,5 @@
-// The real OvistoSVC program, run on a temporary data root: readiness, pause, continue and
-// stop by signal.
+// The real OvistoSVC program, run on a temporary data root whose system database names a free
+// port: readiness, pause, continue and stop by signal.
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "tests/support/TempFolder.h"
+#include "platform/rtl/IniFile.h"
+#include "service/systemdb/SystemDatabase.h"
+#include "tests/support/TempDbFolder.h"
+#include "tests/support/TestDatabase.h"
 #include "tests/service/support/HttpsGet.h"
 #include "tests/service/support/LogReader.h"
 #include "tests/platform/dsrest/TestCertificate.h"
@@ -19,13 +22,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kPort = 8086;
 constexpr const char* kOnLine = "/datasnap/rest/TOvistoServerMethods/OnLine";
 
 class OvistoSvcProcess : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directories(CertFolder());
+        // The system database the service will find, made by the service's own code, with
+        // "Server\Puerto" set so that the test never needs the default port.
+        rtl::IniFile ini(Root() / "OVST.ini");
+        SystemDatabaseOptions options;
+        options.defaultFolder = Root() / "data";
+        options.admin = testing::LocalServerSettings();
+        options.buildVersion = TVersion(1, 0, 1, 0);
+        SystemDatabase database(ini, std::move(options));
+        ASSERT_TRUE(database.FOpenBDOvisto());
+        database.Config().WriteInteger("Server\\Puerto", port_);
     }
     void TearDown() override {
         if (pid_ > 0) {
@@ -33,9 +45,10 @@ protected:
             ::waitpid(pid_, nullptr, 0);
         }
     }
-    std::filesystem::path Root() const { return temp_.Path() / "common/Corvane/Ovisto"; }
+    std::filesystem::path Temp() const { return temp_.path(); }
+    std::filesystem::path Root() const { return Temp() / "common/Corvane/Ovisto"; }
     std::filesystem::path CertFolder() const { return Root() / "CertFiles"; }
-    std::filesystem::path PidPath() const { return temp_.Path() / "ovisto.pid"; }
+    std::filesystem::path PidPath() const { return Temp() / "ovisto.pid"; }
 
     void InstallCertificate(int daysLeft) {
         const test::TestCertificate certificate(daysLeft, "127.0.0.1");
@@ -47,8 +60,8 @@ protected:
         pid_ = ::fork();
         ASSERT_GE(pid_, 0);
         if (pid_ == 0) {
-            const std::string common = (temp_.Path() / "common").string();
-            const std::string user = (temp_.Path() / "user").string();
+            const std::string common = (Temp() / "common").string();
+            const std::string user = (Temp() / "user").string();
             ::setenv("OVISTO_COMMON_DATA_DIR", common.c_str(), 1);
             ::setenv("OVISTO_USER_DATA_DIR", user.c_str(), 1);
             ::setenv("OVISTO_CERT_HOST", "https://127.0.0.1:9", 1);  // nothing listens there
@@ -84,7 +97,7 @@ protected:
         return -2;
     }
 
-    long OnLineStatus() { return test::HttpsGet(kPort, kOnLine, CertFolder() / "ovisto.cer").status; }
+    long OnLineStatus() { return test::HttpsGet(port_, kOnLine, CertFolder() / "ovisto.cer").status; }
 
     long WaitStatus(long wanted) {
         long status = -1;
@@ -92,7 +105,8 @@ protected:
         return status;
     }
 
-    test::TempFolder temp_;
+    testing::TempDbFolder temp_;  // the database server writes the system database below it
+    const int port_ = test::FreeLoopbackPort();
     pid_t pid_ = 0;
     int status_ = 0;
 };
