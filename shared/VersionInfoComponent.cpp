@@ -128,6 +128,19 @@ void TAppVersionInfo::CMVersionInfoUiDetach(TVersionInfoUi* element) {
   std::erase(attached_, element);
 }
 
+void TAppVersionInfo::Dispatch(const TCMVersionInfoUi& message) {
+  switch (message.Msg) {
+    case CM_VERSIONINFOUI_ATTACH:
+      CMVersionInfoUiAttach(message.Sender);
+      break;
+    case CM_VERSIONINFOUI_DETACH:
+      CMVersionInfoUiDetach(message.Sender);
+      break;
+    default:
+      break;
+  }
+}
+
 void TAppVersionInfo::DoChanged() {
   for (TVersionInfoUi* element : std::vector<TVersionInfoUi*>(attached_)) {
     element->VersionInfoChanged(*this);

@@ -25,6 +25,17 @@ class TVersionInfoUi {
   virtual void VersionInfoChanged(TAppVersionInfo& sender) = 0;
 };
 
+// Message numbers an element sends to the reader (the reader tells elements of a change through
+// TVersionInfoUi::VersionInfoChanged).
+inline constexpr std::uint32_t CM_VERSIONINFOUI_ATTACH = 0xF001;   // element to reader
+inline constexpr std::uint32_t CM_VERSIONINFOUI_DETACH = 0xF002;   // element to reader
+
+// A message an element sends to the reader: its number, then the sending element.
+struct TCMVersionInfoUi {
+  std::uint32_t Msg = 0;
+  TVersionInfoUi* Sender = nullptr;
+};
+
 class TAppVersionInfo {
  public:
   using ChangeHandler = std::function<void(TAppVersionInfo& sender)>;
@@ -86,6 +97,9 @@ class TAppVersionInfo {
   // An element must detach itself before it is destroyed.
   void CMVersionInfoUiAttach(TVersionInfoUi* element);
   void CMVersionInfoUiDetach(TVersionInfoUi* element);
+  // CM_VERSIONINFOUI_ATTACH attaches the sender, CM_VERSIONINFOUI_DETACH detaches it; other
+  // messages are not the reader's and are ignored.
+  void Dispatch(const TCMVersionInfoUi& message);
   void SetOnChange(ChangeHandler handler) { onChange_ = std::move(handler); }
 
   // Tells the attached elements, then the change handler.

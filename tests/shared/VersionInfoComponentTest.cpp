@@ -135,5 +135,19 @@ TEST(AppVersionInfo, ChangesReachAttachedElementsThenTheHandler) {
   EXPECT_EQ(order, std::vector<std::string>(4, "element first"));
 }
 
+TEST(AppVersionInfo, ElementsAttachAndDetachByMessage) {
+  TAppVersionInfo reader;
+  CountingUi label;
+  reader.Dispatch({0xF001, &label});
+  reader.Dispatch({0xF001, &label});  // attached once
+  reader.Dispatch({0xF003, &label});  // not the reader's: ignored
+  reader.SetFileName(kSampleWithBlock);
+  EXPECT_EQ(label.changes, 1);
+
+  reader.Dispatch({0xF002, &label});
+  reader.SetFileName(kSampleWithBlock);
+  EXPECT_EQ(label.changes, 1);
+}
+
 }  // namespace
 }  // namespace ovisto
