@@ -37,17 +37,8 @@ struct InstallerName {
   std::string extension;  // from the last dot, dot included; empty when there is none
 };
 
-// The text with every occurrence of the part removed (case-sensitive).
-std::string WithoutEvery(std::string text, const std::string& part) {
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at)) {
-    text.erase(at, part.size());
-  }
-  return text;
-}
-
-// The last segment of the address's path: its extension (from the last dot) and the name with
-// every occurrence of that extension removed:
-// ".../setup.exe?x=1" -> "setup" + ".exe", ".../a.exe.exe" -> "a" + ".exe".
+// The last segment of the address's path, its trailing extension taken apart:
+// ".../setup.exe?x=1" -> "setup" + ".exe", ".../a.exe.exe" -> "a.exe" + ".exe".
 InstallerName InstallerNameOf(const std::string& url) {
   const std::string path = UrlPath(url);
   const std::string name = path.substr(path.rfind('/') + 1);
@@ -56,8 +47,7 @@ InstallerName InstallerNameOf(const std::string& url) {
   }
   const std::size_t dot = name.rfind('.');
   if (dot == std::string::npos) return {name, ""};
-  const std::string extension = name.substr(dot);
-  return {WithoutEvery(name, extension), extension};
+  return {name.substr(0, dot), name.substr(dot)};
 }
 
 }  // namespace

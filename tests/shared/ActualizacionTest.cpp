@@ -155,8 +155,7 @@ TEST_F(DownloadTest, SavesTheInstallerUnderItsNameAndVersion) {
   const Case cases[] = {
       {"/downloads/setup.exe", "/downloads/setup.exe", "setup 3.0.0.5.exe"},
       {"/downloads/setup", "/downloads/setup", "setup 3.0.0.5"},
-      {"/a.exe.exe", "/a.exe.exe", "a 3.0.0.5.exe"},  // every occurrence of the extension goes
-      {"/x.exe-tool.EXE", "/x.exe-tool.EXE", "x.exe-tool 3.0.0.5.EXE"},  // case-sensitive
+      {"/a.exe.exe", "/a.exe.exe", "a.exe 3.0.0.5.exe"},
       {"/dl/tool.run", "/dl/tool.run?token=1.2&x=y", "tool 3.0.0.5.run"},
       {"/dl/mi%20setup.exe", "/dl/mi setup.exe", "mi setup 3.0.0.5.exe"},  // blank sent encoded
   };
