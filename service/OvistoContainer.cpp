@@ -64,12 +64,24 @@ void TOvisto::ConfigureHttps() {
                                                config_.serverMethods ? config_.serverMethods() : dsrest::MethodRegistry(),
                                                OvistoServerMethodsFactory(data_));
 
-    // The TLS set-up with the files as they are: a failure leaves the listener inactive.
+    // The TLS set-up with the files as they are. A certificate the TLS layer cannot load is
+    // renewed now; a missing certificate file leaves the listener inactive. Any other failure
+    // (key missing or not matching) is reported by the activation below, after the expiry
+    // check, whose renewal may bring usable files.
     try {
         dsrest::makeServerTlsContext(serverSettings.tls);
     } catch (const dsrest::TlsError& e) {
-        if (!ReportFailure(e)) return;
-        if (!RenewOnce()) return;
+        switch (e.kind()) {
+        case dsrest::TlsErrorKind::CertificateFileMissing:
+            ReportFailure(e);
+            return;
+        case dsrest::TlsErrorKind::CertificateUnreadable:
+            ReportFailure(e);
+            if (!RenewOnce()) return;
+            break;
+        default:
+            break;
+        }
     }
 
     CertificateInfo info;

@@ -1,5 +1,6 @@
 #include "service/OvistoContainer.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -193,6 +194,30 @@ TEST_F(OvistoHostTest, UnusableFilesLeaveTheListenerInactiveWithTheirRecord) {
     }
     EXPECT_EQ(host_.Requests(), 0);
     for (const std::string& record : Log()) EXPECT_THAT(record, Not(HasSubstr(kPassKey)));
+}
+
+// A key that cannot serve does not stop the certificate check: its records are written, and a
+// certificate close to expiry is renewed, which brings a usable key.
+TEST_F(OvistoHostTest, MissingKeyStillGoesThroughTheExpiryCheck) {
+    const test::TestCertificate certificate(5, "ovisto.corvane.es");
+    InstallPair(certificate, certificate);
+    std::filesystem::remove(CertFolder() / "ovisto.pfx");
+    {
+        auto ovisto = MakeOvisto(0, test::FreeLoopbackPort());
+        EXPECT_FALSE(ovisto->ListenerActive());
+        const auto log = Log();
+        const auto domain = std::find(log.begin(), log.end(), "2|-|-|Certificado de dominio: ovisto.corvane.es");
+        const auto missing = std::find(log.begin(), log.end(), "0|Sistema|Sistema|Fichero de clave de certificado no encontrado");
+        ASSERT_NE(domain, log.end());
+        EXPECT_TRUE(domain < missing && missing != log.end());
+        EXPECT_EQ(host_.Requests(), 0);
+    }
+    host_.Serve("/ovisto.cer", 200, renewed_.CertificatePem());
+    host_.Serve("/ovisto.pfx", 200, renewed_.KeyPkcs12(kPassKey));
+    auto ovisto = MakeOvisto(6, test::FreeLoopbackPort());
+    EXPECT_TRUE(ovisto->ListenerActive());
+    EXPECT_EQ(host_.Requests(), 2);
+    EXPECT_THAT(Log(), Contains("1|-|-|El certificado caduca en menos de 6 días."));
 }
 
 TEST_F(OvistoHostTest, PortInUseIsReportedWithThePort) {
