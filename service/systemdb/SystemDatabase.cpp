@@ -96,20 +96,21 @@ bool SystemDatabase::OpenLocked() {
   try {
     database_ = fb::Database();
     ResolveDatabaseName();
-    database_ = fb::Database::Attach(databaseName_, options_.admin);
-  } catch (const fb::DbError& error) {
-    database_ = fb::Database();
-    Log(0, "La base de datos de Ovisto aún no existe. Inicie el servicio Ovisto por primera "
-           "vez para crearla");
-    Log(0, error.what());
-    if (error.hasGdsCode(fb::gds::kIoError) && FileIsAbsent(databaseFile_) && !creationTried_) {
+    try {
+      database_ = fb::Database::Attach(databaseName_, options_.admin);
+    } catch (const fb::DbError& error) {
+      if (!error.hasGdsCode(fb::gds::kIoError) || !FileIsAbsent(databaseFile_) ||
+          creationTried_) {
+        throw;
+      }
       creationTried_ = true;
+      Log(0, "La base de datos de Ovisto aún no existe. Inicie el servicio Ovisto por primera "
+             "vez para crearla");
+      Log(0, error.what());
       Log(0, "Intentando crearla");
-      FCreaBDOvisto();
-      return OpenLocked();
+      if (!FCreaBDOvisto()) return false;
+      database_ = fb::Database::Attach(databaseName_, options_.admin);
     }
-    Log(0, std::string("TOvistoData::FOpenBDOvisto ") + error.what());
-    return false;
   } catch (const std::exception& error) {
     database_ = fb::Database();
     Log(0, std::string("TOvistoData::FOpenBDOvisto ") + error.what());

@@ -17,9 +17,6 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-constexpr const char* kNotYetText =
-    "La base de datos de Ovisto aún no existe. Inicie el servicio Ovisto por primera vez para crearla";
-
 constexpr const char* kTables =
     "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS "
     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1";
@@ -64,8 +61,10 @@ TEST_F(SystemDatabaseTest, FirstStartOnAnEmptyDataRootCreatesEverything) {
 
   const auto records = TakeRecords();
   const auto texts = TextsOf(records);
+  const std::vector<std::string> expectedStart = {
+      "La base de datos de Ovisto aún no existe. Inicie el servicio Ovisto por primera vez para crearla"};
   ASSERT_GE(texts.size(), 5u);
-  EXPECT_EQ(texts[0], kNotYetText);
+  EXPECT_EQ(texts[0], expectedStart[0]);
   EXPECT_EQ(texts[2], "Intentando crearla");
   EXPECT_EQ(texts[3], "Ejecutando script V_1_00_00_000");
   EXPECT_EQ(texts[4], "Ejecutando script V_1_00_01_000");
@@ -120,8 +119,7 @@ TEST_F(SystemDatabaseTest, StoredVersionNewerThanTheBuildIsKept) {
             "programa (1.0.1.0); se conserva sin cambios");
 }
 
-// Opens that fail for a reason other than a missing file: no creation; the records of a failed
-// open (the first-start notice, the server's message, then the opener's own record).
+// Opens that fail for a reason other than a missing file: no creation, one clear record.
 TEST_F(SystemDatabaseTest, OpenFailuresAreReportedWithTheirCauseAndCreateNothing) {
   struct Case {
     const char* what;
@@ -147,14 +145,11 @@ TEST_F(SystemDatabaseTest, OpenFailuresAreReportedWithTheirCauseAndCreateNothing
     EXPECT_FALSE(database->Config().IsOpen());
     EXPECT_FALSE(std::filesystem::exists(defaultFolder_));
     const auto records = TakeRecords();
-    ASSERT_EQ(records.size(), 3u);
-    for (const auto& record : records) {
-      EXPECT_EQ(record.level, 0);
-      EXPECT_EQ(record.text.find("not-the-password"), std::string::npos);
-    }
-    EXPECT_EQ(records[0].text, kNotYetText);
-    EXPECT_NE(records[1].text.find(c.causeInRecord), std::string::npos) << records[1].text;
-    EXPECT_EQ(records[2].text, "TOvistoData::FOpenBDOvisto " + records[1].text);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].level, 0);
+    EXPECT_TRUE(records[0].text.starts_with("TOvistoData::FOpenBDOvisto ")) << records[0].text;
+    EXPECT_NE(records[0].text.find(c.causeInRecord), std::string::npos) << records[0].text;
+    EXPECT_EQ(records[0].text.find("not-the-password"), std::string::npos);
   }
 }
 
@@ -165,11 +160,10 @@ TEST_F(SystemDatabaseTest, UnreadableExistingFileIsNotRecreated) {
   std::filesystem::permissions(DefaultFile(), std::filesystem::perms::owner_read);  // root only
   auto database = Make();
   EXPECT_FALSE(database->FOpenBDOvisto());
-  const auto texts = TextsOf(TakeRecords());
-  ASSERT_EQ(texts.size(), 3u);
-  EXPECT_EQ(texts[0], kNotYetText);
-  EXPECT_NE(texts[1].find("OVISTO.SISTEMA.FDB"), std::string::npos) << texts[1];
-  EXPECT_EQ(texts[2], "TOvistoData::FOpenBDOvisto " + texts[1]);
+  const auto records = TakeRecords();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_TRUE(records[0].text.starts_with("TOvistoData::FOpenBDOvisto ")) << records[0].text;
+  EXPECT_NE(records[0].text.find("OVISTO.SISTEMA.FDB"), std::string::npos) << records[0].text;
   std::ifstream in(DefaultFile());
   std::string content;
   std::getline(in, content);
@@ -182,15 +176,11 @@ TEST_F(SystemDatabaseTest, FolderThatCannotBeMadeIsReportedOnceAndNothingIsCreat
   ini_.WriteString("Sistema", "RutaBDSistema", (blocker / "data").string());
   auto database = Make();
   EXPECT_FALSE(database->FOpenBDOvisto());
-  // The open after the failed creation fails again, with its own records, and is the last.
   const auto texts = TextsOf(TakeRecords());
-  ASSERT_EQ(texts.size(), 7u);
-  EXPECT_EQ(texts[0], kNotYetText);
+  ASSERT_EQ(texts.size(), 4u);
   EXPECT_EQ(texts[2], "Intentando crearla");
   EXPECT_EQ(texts[3], "TOvistoData::FCreaBDOvisto No se pudo usar la carpeta " + blocker.string() +
                           ": Not a directory");
-  EXPECT_EQ(texts[4], kNotYetText);
-  EXPECT_EQ(texts[6], "TOvistoData::FOpenBDOvisto " + texts[5]);
 }
 
 TEST_F(SystemDatabaseTest, ConnectionServesQueriesAndAFailedStartTriesToAttachOnUse) {
