@@ -14,18 +14,9 @@
 #include "platform/rtl/CaseInsensitive.h"
 #include "platform/svcmgr/ControlSignals.h"
 #include "platform/svcmgr/PidFile.h"
-#include "platform/svcmgr/ServiceHost.h"
 #include "platform/svcmgr/SystemdUnit.h"
 #include "service/OvistoContainer.h"
-#include "service/ServiceAdapters.h"
-#include "service/session/SessionMethods.h"
-#include "service/session/SessionSettings.h"
-#include "service/uOvistoServerMethods.h"
-#include "service/systemdb/Secrets.h"
-#include "service/systemdb/SystemDatabase.h"
-#include "service/systemdb/VersionReader.h"
-#include "service/uOvistoData.h"
-#include "shared/VersionInfoComponent.h"
+#include "service/OvistoService.h"
 
 namespace {
 
@@ -88,65 +79,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    ovisto::TAppVersionInfo versionInfo;
-    std::unique_ptr<ovisto::SystemDatabase> systemDatabase;
-    ovisto::TOvistoData::StartupSteps steps;
-    std::optional<ovisto::TVersion> productVersion;
-    steps.getVersionInfo = [&versionInfo, &productVersion](ovisto::TOvistoData& data) {
-        ovisto::TVersionValues values = ovisto::FGetVersionInfo(versionInfo, data.Sink());
-        data.systemDatabaseVersion = values.sistema;
-        data.minimumErpDatabaseVersion = values.minimaBD;
-        if (values.producto) data.productVersion = *values.producto;
-        productVersion = values.producto;
-    };
-    steps.openSystemDatabase = [&systemDatabase](ovisto::TOvistoData& data) {
-        ovisto::SystemDatabaseOptions options;
-        options.defaultFolder = data.DefaultSystemDatabaseFolder();
-        options.admin = ovisto::AdminConnectionSettings();
-        options.buildVersion = data.systemDatabaseVersion;
-        options.log = data.Sink();
-        systemDatabase = std::make_unique<ovisto::SystemDatabase>(data.Ini(), std::move(options));
-        ovisto::SystemDatabase& database = *systemDatabase;
-        data.SetDebugGate([&database] { return database.Config().ReadBoolean("Server\\Debug", false); });
-        return database.FOpenBDOvisto();
-    };
-    ovisto::TOvistoData data(std::move(steps));
-    // The system database writes through the data module and uses its ini file: it goes first.
-    struct ReleaseSystemDatabaseFirst {
-        ovisto::TOvistoData& data;
-        std::unique_ptr<ovisto::SystemDatabase>& database;
-        ~ReleaseSystemDatabaseFirst() {
-            data.SetDebugGate(nullptr);
-            database.reset();
-        }
-    } releaseSystemDatabaseFirst{data, systemDatabase};
-
-    ovisto::TOvistoConfig config;
-    config.openConfig = [&systemDatabase] { systemDatabase->OpenConfig(); };
-    config.readInteger = [&systemDatabase](const std::string& key, int fallback) {
-        return systemDatabase->Config().ReadInteger(key, fallback);
-    };
-    ovisto::DataModuleLog log(data);
-    const ovisto::MinVersionProvider minVersion = [&data] { return data.minimumErpDatabaseVersion.ToString(); };
-    const ovisto::FrameServices frame{log, minVersion, data.DataRoot() / "sql", ovisto::AdminConnectionSettings()};
-    ovisto::TSessionMethods sessionMethods(ovisto::SessionMethodsContext{
-        log,
-        [&systemDatabase](const std::function<void(ovisto::fb::Database&)>& use) {
-            if (!systemDatabase) throw std::runtime_error("La base de datos de sistema no está disponible");
-            systemDatabase->WithConnection(use);
-        },
-        data.Ini(), productVersion, minVersion, ovisto::AdminConnectionSettings(),
-        ovisto::SessionMethodsSettingsFromEnvironment()});
-    config.serverMethods = [&sessionMethods, &frame] { return ovisto::OvistoServerMethodRegistry(sessionMethods, frame); };
-
+    ovisto::OvistoService service;
     try {
-        ovisto::TOvisto ovisto(data, config, ovisto::TOvistoSettings{});
-        ovisto::svcmgr::RunService(ovisto, pidFile ? &*pidFile : nullptr);
+        service.Run(pidFile ? &*pidFile : nullptr);
     } catch (const ovisto::StartupError& e) {
         std::cerr << "OvistoSVC: " << e.what() << "\n";
         return 1;
     } catch (const std::exception& e) {
-        data.WriteLog(ovisto::kLogError, "Sistema", "Sistema", std::string("Error iniciando el servicio: ") + e.what());
+        service.Data().WriteLog(ovisto::kLogError, "Sistema", "Sistema", std::string("Error iniciando el servicio: ") + e.what());
         std::cerr << "OvistoSVC: " << e.what() << "\n";
         return 1;
     }
