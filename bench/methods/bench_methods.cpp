@@ -9,7 +9,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +32,9 @@
 #include "service/session/SessionMethods.h"
 #include "service/uOvistoServerMethods.h"
 #include "bench/common/ClosedLoop.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatDateTime.h"
+#include "platform/rtl/FormatSettings.h"
 #include "tests/platform/dsrest/TestCertificates.h"
 #include "tests/platform/dsrest/TestClient.h"
 #include "tests/support/TestDatabase.h"
@@ -53,13 +55,9 @@ class NullLog : public LogSink {
 // Bytes of column text the direct runs read, so that reading them is not optimised away.
 std::atomic<std::size_t> gTextRead{0};
 
+// A day relative to today as requests write it: dd-mm-yyyy.
 std::string DayText(int daysFromToday) {
-  const std::time_t when = std::time(nullptr) + static_cast<std::time_t>(daysFromToday) * 86400;
-  std::tm local{};
-  localtime_r(&when, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%d-%m-%Y", &local);
-  return text;
+  return rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() + daysFromToday, rtl::ServiceFormatSettings());
 }
 
 struct Scenario {

@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatDateTime.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/fb/Database.h"
 #include "platform/fb/Script.h"
 #include "tests/support/TestDatabase.h"
@@ -42,12 +44,7 @@ std::uint64_t Hash(std::string_view text, std::uint64_t hash = 14695981039346656
 }
 
 std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
+  return rtl::FormatDateTime("yyyy/mm/dd", rtl::Date(), rtl::ServiceFormatSettings());
 }
 
 // An exclusive lock on a file for the life of the object.
