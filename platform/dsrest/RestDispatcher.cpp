@@ -1,5 +1,6 @@
 #include "platform/dsrest/RestDispatcher.h"
 
+#include "platform/dsrest/JsonDepth.h"
 #include "platform/dsrest/TextUtil.h"
 
 #include <boost/algorithm/string/trim.hpp>
@@ -18,10 +19,22 @@ std::string plural(std::size_t count, const char* word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
+// A request whose JSON nests deeper than kMaxJsonDepth: answered 400 before anything
+// parses it further or walks it recursively.
+struct NestingTooDeep : std::runtime_error {
+    NestingTooDeep()
+        : std::runtime_error("The request nests JSON deeper than " + std::to_string(kMaxJsonDepth) + " levels") {}
+};
+
+void refuseDeepNesting(std::string_view text) {
+    if (!jsonDepthWithin(text)) throw NestingTooDeep();
+}
+
 // Body parameters of POST and PUT: {"_parameters":[...]} gives its elements,
 // any other JSON value is one parameter; a JSON string passes its text.
 void appendBodyParams(const std::string& body, std::vector<std::string>& params) {
     if (boost::algorithm::trim_copy(body).empty()) return;
+    refuseDeepNesting(body);
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(body);
@@ -159,6 +172,7 @@ HttpResponse RestDispatcher::handleCall(const HttpRequest& request, const RestTa
 
     try {
         auto inputs = target.params;
+        for (const auto& param : inputs) refuseDeepNesting(param);
         if (request.method() != http::verb::get) appendBodyParams(request.body(), inputs);
         CallContext call(session, method->spec, convertArguments(method->spec, inputs));
         session.ensureObject();
@@ -168,6 +182,8 @@ HttpResponse RestDispatcher::handleCall(const HttpRequest& request, const RestTa
         }
         const auto status = request.method() == http::verb::put ? http::status::created : http::status::ok;
         return jsonResponse(status, resultArray(method->spec, call, result), version, keepAlive);
+    } catch (const NestingTooDeep& e) {
+        return errorResponse(http::status::bad_request, e.what(), version, keepAlive);
     } catch (const std::exception& e) {
         return fail(e.what());
     } catch (...) {

@@ -40,6 +40,8 @@ std::string SystemdUnitText(const std::filesystem::path& binaryPath) {
            "[Service]\n"
            "Type=notify\n"
            "ExecStart=" + QuoteExecWord(std::filesystem::absolute(binaryPath).string()) + "\n"
+           "Restart=on-failure\n"
+           "RestartSec=2\n"
            "\n"
            "[Install]\n"
            "WantedBy=multi-user.target\n";

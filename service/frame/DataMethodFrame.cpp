@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/dsrest/JsonDepth.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/FormatSettings.h"
@@ -155,6 +156,8 @@ void DataCall::DumpStatement(const StatementText& text) {
 }
 
 Answer ParseRequest(std::string_view usDatos) {
+  // Too deep a request is answered as one that does not parse.
+  if (!dsrest::jsonDepthWithin(usDatos)) return Answer(Answer::value_t::discarded);
   return Answer::parse(ToAscii(SanitizeParams(usDatos)), nullptr, false);
 }
 

@@ -51,7 +51,8 @@ Answer RunDataMethod(const DataMethod& method, const SessionValues& session, std
                      const FrameServices& services);
 
 // The request object of a call: the text cleaned by SanitizeParams, every character beyond
-// ASCII as '?', parsed as JSON; a discarded value when it does not parse.
+// ASCII as '?', parsed as JSON; a discarded value when it does not parse or nests
+// deeper than the REST layer accepts.
 Answer ParseRequest(std::string_view usDatos);
 
 // "dd/mm/yyyy hh:nn:ss" of the current moment with '-' between day, month and year.

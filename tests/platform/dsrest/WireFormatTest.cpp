@@ -1,6 +1,7 @@
 // The DataSnap REST wire format as clients speak it: URL parameters, bodies,
 // result arrays, errors and cross-origin headers.
 
+#include "platform/dsrest/JsonDepth.h"
 #include "tests/platform/dsrest/TestClient.h"
 #include "tests/platform/dsrest/TestServer.h"
 
@@ -100,6 +101,45 @@ TEST_F(WireFormat, AnswersEveryCallAsDataSnapDoes) {
         }
         expectCorsHeaders(response, where);
         EXPECT_EQ(response[http::field::content_type], "application/json") << where;
+    }
+}
+
+std::string nested(std::size_t depth, const std::string& open = "[", const std::string& close = "]") {
+    std::string text;
+    for (std::size_t i = 0; i < depth; ++i) text += open;
+    for (std::size_t i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+TEST_F(WireFormat, RefusesJsonNestedBeyondTheLimitAndKeepsServing) {
+    struct Deep {
+        http::verb verb;
+        std::string target;
+        std::string body;
+        unsigned status;
+    };
+    const std::vector<Deep> calls = {
+        {http::verb::post, rest("%22Echo%22"), nested(70000), 400},
+        {http::verb::put, rest("%22Echo%22"), nested(70000), 400},
+        {http::verb::post, rest("%22Echo%22"), R"({"_parameters":[)" + nested(70000) + "]}", 400},
+        {http::verb::post, rest("%22Echo%22"), nested(kMaxJsonDepth + 1), 400},
+        {http::verb::get, rest("Echo/" + nested(kMaxJsonDepth + 1, "%5B", "%5D") + "/"), "", 400},
+        {http::verb::post, rest("%22Echo%22"), nested(kMaxJsonDepth), 200},
+        // brackets inside strings do not nest
+        {http::verb::post, rest("%22Echo%22"), "\"" + std::string(70000, '[') + "\"", 200},
+    };
+    for (const auto& call : calls) {
+        const auto where = std::string(http::to_string(call.verb)) + " " + call.target.substr(0, 80) + " " +
+                           call.body.substr(0, 40) + " (" + std::to_string(call.body.size()) + " bytes)";
+        SCOPED_TRACE(where);
+        const auto response = client_->send(call.verb, call.target, call.body);
+        EXPECT_EQ(response.result_int(), call.status) << response.body().substr(0, 200);
+        if (call.status == 400) {
+            EXPECT_NE(nlohmann::json::parse(response.body())["error"].get<std::string>().find("deeper than"),
+                      std::string::npos);
+        }
+        expectCorsHeaders(response, where);
+        EXPECT_EQ(client_->get(rest("Echo/alive/")).body(), R"({"result":["alive"]})");
     }
 }
 

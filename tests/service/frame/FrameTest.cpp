@@ -165,6 +165,8 @@ TEST_F(FrameTest, FailuresAnswerErrorAfterWhatWasAddedAndLogAtLevelZero) {
       {"missing FI", R"({"CT":"abc"})", nullptr, "Debe indicarse fecha inicial"},
       {"not an object", R"(["CT",20])", nullptr, "Los datos de la petición no son un objeto JSON"},
       {"not JSON", "CT=20", nullptr, "Los datos de la petición no son un objeto JSON"},
+      {"nested too deep", R"({"CT":5,"FI":"01-01-2020","X":)" + std::string(70000, '[') + std::string(70000, ']') + "}",
+       nullptr, "Los datos de la petición no son un objeto JSON"},
       {"sort injection", R"({"CT":5,"FI":"01-01-2020","O":"ASC; DELETE FROM ITEMS"})", nullptr,
        R"(Valor no permitido en la clave "O": "ASC; DELETE FROM ITEMS" (se admite: ASC, DESC))"},
       {"sort word with a blank", R"({"CT":5,"FI":"01-01-2020","O":"ASC "})", nullptr,

@@ -80,6 +80,12 @@ TEST_F(EndToEndTest, LoginListAndSelectionInOneSession) {
 TEST_F(EndToEndTest, AnUnreadableLoginRequestIsTheTransportsError) {
   EXPECT_EQ(Get("LoginJSON", {"no es json"}, "", 500).first,
             Json::parse(R"({"error":"Parámetros recibidos incorrectos"})"));
+  // A request text nested too deep, sent as a string in a body, is one that does not parse.
+  const std::string deep = R"({"LOGIN":"JDoe","X":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const auto response = client_->send(boost::beast::http::verb::post, std::string(kRest) + "%22LoginJSON%22",
+                                      Json{{"_parameters", {deep}}}.dump());
+  EXPECT_EQ(response.result_int(), 500u);
+  EXPECT_EQ(Json::parse(response.body()), Json::parse(R"({"error":"Parámetros recibidos incorrectos"})"));
   EXPECT_EQ(Get("LoginJSON", {R"({"PASSWORD":"x"})"}, "", 500).first,
             Json::parse(R"({"error":"Usuario no existente"})"));
 }

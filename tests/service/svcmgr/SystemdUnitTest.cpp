@@ -27,6 +27,7 @@ TEST_F(SystemdUnit, WritesANotifyUnitStartingTheProgramAndRemovesIt) {
     EXPECT_NE(text.find("\nType=notify\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nExecStart=\"/opt/ovisto/bin/OvistoSVC\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nWantedBy=multi-user.target\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nRestart=on-failure\n"), std::string::npos) << "a crash is never an outage\n" << text;
     EXPECT_TRUE(RemoveSystemdUnit());
     EXPECT_FALSE(std::filesystem::exists(written));
     EXPECT_FALSE(RemoveSystemdUnit());
