@@ -1,6 +1,6 @@
 #include "platform/dsrest/MethodRegistry.h"
 
-#include "platform/dsrest/TextUtil.h"
+#include "platform/dsrest/RequestText.h"
 
 #include <algorithm>
 #include <stdexcept>

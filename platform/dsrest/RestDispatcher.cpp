@@ -1,7 +1,7 @@
 #include "platform/dsrest/RestDispatcher.h"
 
 #include "platform/dsrest/JsonDepth.h"
-#include "platform/dsrest/TextUtil.h"
+#include "platform/dsrest/RequestText.h"
 
 #include <boost/algorithm/string/trim.hpp>
 

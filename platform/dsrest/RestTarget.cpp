@@ -1,6 +1,6 @@
 #include "platform/dsrest/RestTarget.h"
 
-#include "platform/dsrest/TextUtil.h"
+#include "platform/dsrest/RequestText.h"
 
 namespace ovisto::dsrest {
 

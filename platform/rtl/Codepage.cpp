@@ -1,4 +1,4 @@
-#include "Codepage.h"
+#include "platform/rtl/Codepage.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/rtl/CaseInsensitive.h"
+#include "platform/rtl/UnicodeCase.h"
 
 namespace ovisto::rtl {
 namespace {

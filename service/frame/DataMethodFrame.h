@@ -7,7 +7,7 @@
 #include "service/frame/DataMethod.h"
 #include "service/frame/FrameServices.h"
 #include "service/frame/Options.h"
-#include "service/frame/uOvistoSessionData.h"
+#include "service/frame/ErpConnection.h"
 
 namespace ovisto {
 

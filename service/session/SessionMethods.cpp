@@ -9,7 +9,7 @@
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
-#include "platform/rtl/CaseInsensitive.h"
+#include "platform/rtl/UnicodeCase.h"
 #include "platform/rtl/Codepage.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatDateTime.h"
@@ -17,9 +17,9 @@
 #include "platform/rtl/IntConvert.h"
 #include "service/frame/DataMethodFrame.h"
 #include "service/frame/Options.h"
-#include "service/frame/uOvistoSessionData.h"
+#include "service/frame/ErpConnection.h"
 #include "service/session/Decrypt.h"
-#include "service/session/Prefs.h"
+#include "service/session/Preferences.h"
 #include "service/systemdb/PasswordHash.h"
 
 namespace ovisto {

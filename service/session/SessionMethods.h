@@ -11,7 +11,7 @@
 #include "platform/fb/ConnectionSettings.h"
 #include "service/frame/FrameServices.h"
 #include "service/session/SessionSettings.h"
-#include "shared/Version.h"
+#include "shared/version/Version.h"
 
 namespace ovisto {
 

@@ -14,7 +14,7 @@ foreach(path IN LISTS SOURCES)
   string(APPEND entries "    {\"${name}\", R\"${delimiter}(${text})${delimiter}\"},\n")
 endforeach()
 
-set(content "// Generated from service/sql/*.sql by EmbedSql.cmake; do not edit.
+set(content "// Generated from service/systemdb/sql/*.sql by EmbedSql.cmake; do not edit.
 #include \"service/systemdb/EmbeddedSql.h\"
 
 #include <array>

@@ -11,8 +11,8 @@
 #include "platform/fb/Database.h"
 #include "service/systemdb/ConfigStore.h"
 #include "service/systemdb/LogFunction.h"
-#include "service/systemdb/uFScriptsDB.h"
-#include "shared/Version.h"
+#include "service/systemdb/UpgradeScripts.h"
+#include "shared/version/Version.h"
 
 namespace ovisto {
 
@@ -105,7 +105,7 @@ class SystemDatabase {
   TConfigStore config_;
 };
 
-// The script that makes the tables of a new system database (service/sql/OVISTO.SISTEMA.sql),
+// The script that makes the tables of a new system database (service/systemdb/sql/OVISTO.SISTEMA.sql),
 // for test fixtures too. It holds no CREATE DATABASE: create the database (default character
 // set WIN1252) and run it on that.
 std::string_view SystemDatabaseCreationScript();

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "service/systemdb/LogFunction.h"
-#include "shared/Version.h"
-#include "shared/VersionInfoComponent.h"
+#include "shared/version/Version.h"
+#include "shared/version/VersionInfoReader.h"
 
 namespace ovisto {
 

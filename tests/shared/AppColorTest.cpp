@@ -1,4 +1,4 @@
-#include "shared/Ucorvaneappcolors.h"
+#include "shared/AppColor.h"
 
 #include <gtest/gtest.h>
 

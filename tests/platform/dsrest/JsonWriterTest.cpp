@@ -3,7 +3,7 @@
 
 #include "platform/dsrest/JsonWriter.h"
 #include "platform/dsrest/Server.h"
-#include "tests/platform/dsrest/TestClient.h"
+#include "tests/support/TestClient.h"
 #include "tests/platform/dsrest/TestServer.h"
 
 #include <gtest/gtest.h>

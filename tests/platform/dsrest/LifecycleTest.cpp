@@ -1,8 +1,8 @@
 // The server as a whole: TLS versions and key files, stop and restart, limits
 // on requests and idle connections, many clients at once.
 
-#include "tests/platform/dsrest/TestCertificates.h"
-#include "tests/platform/dsrest/TestClient.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/TestClient.h"
 #include "tests/platform/dsrest/TestServer.h"
 
 #include <gtest/gtest.h>

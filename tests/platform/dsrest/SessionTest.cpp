@@ -1,7 +1,7 @@
 // Sessions over the wire: creation, the three ways a client names its session,
 // 403 for unknown and expired ids, closing, and the per-session object.
 
-#include "tests/platform/dsrest/TestClient.h"
+#include "tests/support/TestClient.h"
 #include "tests/platform/dsrest/TestServer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/platform/dsrest/TestServer.h"
 
-#include "tests/platform/dsrest/TestCertificates.h"
+#include "tests/support/TestCertificates.h"
 
 #include <stdexcept>
 

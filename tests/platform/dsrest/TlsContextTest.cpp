@@ -1,7 +1,7 @@
 // Loading certificate and key files, and how loading failures are classified.
 
 #include "platform/dsrest/TlsContext.h"
-#include "tests/platform/dsrest/TestCertificates.h"
+#include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
 

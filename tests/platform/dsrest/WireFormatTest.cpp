@@ -2,7 +2,7 @@
 // result arrays, errors and cross-origin headers.
 
 #include "platform/dsrest/JsonDepth.h"
-#include "tests/platform/dsrest/TestClient.h"
+#include "tests/support/TestClient.h"
 #include "tests/platform/dsrest/TestServer.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
-#include "tests/platform/fb/SuiteDatabase.h"
+#include "tests/support/SuiteDatabase.h"
 
 namespace ovisto::fb {
 namespace {

@@ -13,9 +13,9 @@
 #include "service/systemdb/SystemDatabase.h"
 #include "tests/support/TempDbFolder.h"
 #include "tests/support/TestDatabase.h"
-#include "tests/service/support/HttpsGet.h"
-#include "tests/service/support/LogReader.h"
-#include "tests/platform/dsrest/TestCertificate.h"
+#include "tests/support/HttpsGet.h"
+#include "tests/support/LogReader.h"
+#include "tests/support/TestCertificate.h"
 
 namespace ovisto {
 namespace {

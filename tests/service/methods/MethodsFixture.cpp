@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "service/systemdb/PasswordHash.h"
-#include "service/uOvistoServerMethods.h"
-#include "tests/platform/dsrest/TestCertificates.h"
+#include "service/host/ServerMethods.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/TestDatabase.h"
 
 namespace ovisto::testing {

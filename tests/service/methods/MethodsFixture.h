@@ -12,9 +12,9 @@
 #include "platform/rtl/IniFile.h"
 #include "service/frame/FrameServices.h"
 #include "service/session/SessionMethods.h"
-#include "tests/platform/dsrest/TestClient.h"
+#include "tests/support/TestClient.h"
 #include "tests/service/session/SessionFixture.h"
-#include "tests/service/session/TestSystemDb.h"
+#include "tests/support/TestSystemDb.h"
 #include "tests/support/TempDbFolder.h"
 #include "tests/support/erp/ErpFixture.h"
 

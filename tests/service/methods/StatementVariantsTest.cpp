@@ -12,8 +12,8 @@
 #include "service/frame/DataMethod.h"
 #include "service/frame/Options.h"
 #include "service/frame/StatementText.h"
-#include "service/methods/catalogue/Catalogo.h"
-#include "service/methods/sales/VentasFechas.h"
+#include "service/methods/catalogue/CatalogueLists.h"
+#include "service/methods/sales/PeriodSales.h"
 #include "tests/support/TestDatabase.h"
 #include "tests/support/erp/ErpFixture.h"
 

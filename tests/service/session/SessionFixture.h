@@ -15,7 +15,8 @@
 #include "platform/rtl/IniFile.h"
 #include "service/frame/FrameServices.h"
 #include "service/session/SessionMethods.h"
-#include "tests/service/session/TestSystemDb.h"
+#include "tests/support/TestSystemDb.h"
+#include "tests/support/PasswordScramble.h"
 #include "tests/support/TempDbFolder.h"
 
 namespace ovisto::testing {
@@ -40,9 +41,6 @@ class RecordingLog : public LogSink {
   std::mutex mutex_;
   std::vector<Record> records_;
 };
-
-// The client's side of the password scrambling.
-std::string Scramble(std::string_view password, const ScrambleSettings& settings);
 
 // One system database with users, profiles and connections, and ERP databases for them, shared
 // by every test of the program (made once: creating databases is slow). Each test gets a fresh

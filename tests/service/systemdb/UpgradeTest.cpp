@@ -3,7 +3,7 @@
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
 #include "service/systemdb/PasswordHash.h"
-#include "service/systemdb/uFScriptsDB.h"
+#include "service/systemdb/UpgradeScripts.h"
 #include "tests/service/systemdb/SystemDatabaseFixture.h"
 
 namespace ovisto::testing {

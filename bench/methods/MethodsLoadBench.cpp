@@ -1,0 +1,208 @@
+// Load driver of the data methods (not a test): GetVentasFechas by day over the last year and
+// GetAlbaranesDetalle over the last month on a large ERP database, timed through the service's
+// HTTPS interface and as the same statement run directly through platform/fb (a connection per
+// call, every column of every row read, as the service does), at 1 and 16 clients at once.
+//
+//   bench_methods [connection string, default 127.0.0.1:/var/tmp/ovisto-bench/erp.fdb] [seconds per run, default 5]
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/dsrest/Server.h"
+#include "platform/fb/Database.h"
+#include "platform/fb/Statement.h"
+#include "platform/fb/Transaction.h"
+#include "platform/rtl/IniFile.h"
+#include "service/frame/DataMethod.h"
+#include "service/frame/FrameServices.h"
+#include "service/frame/Options.h"
+#include "service/frame/StatementText.h"
+#include "service/methods/sales/PeriodSales.h"
+#include "service/session/SessionMethods.h"
+#include "service/host/ServerMethods.h"
+#include "bench/common/ClosedLoop.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatDateTime.h"
+#include "platform/rtl/FormatSettings.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/TestClient.h"
+#include "tests/support/TestDatabase.h"
+
+namespace {
+
+using namespace ovisto;
+using Clock = std::chrono::steady_clock;
+using Json = nlohmann::ordered_json;
+
+// Records are dropped: the bench times the methods, not the log file.
+class NullLog : public LogSink {
+ public:
+  void WriteLog(int, const std::string&, const std::string&, const std::string&) override {}
+  void WriteLogBD(int, const std::string&, int, const std::string&, const std::string&) override {}
+};
+
+// Bytes of column text the direct runs read, so that reading them is not optimised away.
+std::atomic<std::size_t> gTextRead{0};
+
+// A day relative to today as requests write it: dd-mm-yyyy.
+std::string DayText(int daysFromToday) {
+  return rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() + daysFromToday, rtl::ServiceFormatSettings());
+}
+
+struct Scenario {
+  const char* title;
+  const DataMethod* method;
+  Json request;
+};
+
+struct RunResult {
+  long calls = 0;
+  long errors = 0;
+  double meanMs = 0;
+  double p50Ms = 0;
+  double callsPerSecond = 0;
+  std::size_t rows = 0;
+};
+
+// Runs `call` from `clients` threads for `length`; each thread gets its own state from `makeState`.
+template <typename State>
+RunResult Run(int clients, std::chrono::duration<double> length, const std::function<State()>& makeState,
+              const std::function<std::size_t(State&)>& call) {
+  std::atomic<std::size_t> rows{0};
+  bench::Sample sample;
+  bench::Measure(clients, length, [&]() -> std::function<bool()> {
+    auto state = std::make_shared<State>(makeState());
+    return [state, &rows, &call] {
+      rows = call(*state);
+      return true;
+    };
+  }, sample);
+  RunResult result;
+  result.calls = static_cast<long>(sample.ms.size());
+  result.errors = sample.errors;
+  result.rows = rows;
+  result.meanMs = sample.Mean();
+  result.p50Ms = sample.Percentile(50);
+  result.callsPerSecond = sample.PerSecond();
+  return result;
+}
+
+// The statement one call of the method runs, built by the method's own declaration.
+StatementText StatementOf(const Scenario& scenario) {
+  const Options options = ReadOptions(scenario.method->keys, scenario.request);
+  return BuildStatementText(scenario.method->lines, options,
+                            scenario.method->paged ? PagingLine(options) : std::nullopt);
+}
+
+std::size_t RunDirect(const std::string& database, const StatementText& text) {
+  auto connection = fb::Database::Attach(database, testing::LocalServerSettings());
+  fb::Transaction transaction(connection);
+  fb::Statement statement(transaction, text.Sql());
+  BindParameters(statement, text);
+  statement.execute();
+  std::size_t rows = 0;
+  while (statement.fetch()) {
+    ++rows;
+    for (std::size_t i = 0; i < statement.columnCount(); ++i) gTextRead += statement.field(i).asString().size();
+  }
+  return rows;
+}
+
+void Print(const char* title, int clients, const RunResult& https, const RunResult& direct) {
+  std::printf("%-44s %2d client(s)  HTTPS %8.1f ms mean %8.1f ms p50 %7.2f calls/s | direct %8.1f ms mean %7.2f "
+              "calls/s | ratio %.2f  (%zu rows, %ld+%ld errors)\n",
+              title, clients, https.meanMs, https.p50Ms, https.callsPerSecond, direct.meanMs, direct.callsPerSecond,
+              direct.meanMs > 0 ? https.meanMs / direct.meanMs : 0.0, https.rows, https.errors, direct.errors);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string database = argc > 1 ? argv[1] : "127.0.0.1:/var/tmp/ovisto-bench/erp.fdb";
+  const std::chrono::duration<double> length(argc > 2 ? std::stod(argv[2]) : 5.0);
+
+  NullLog log;
+  const MinVersionProvider minVersion = [] { return std::string("9.0.6.0"); };
+  rtl::IniFile ini("/dev/null");
+  // Only the data methods are called: no system database behind the session methods.
+  const SessionMethodsSettings sessionSettings;
+  SessionMethodsContext context{
+      log, [](const std::function<void(fb::Database&)>&) { throw std::runtime_error("sin base de datos de sistema"); },
+      ini, std::nullopt, minVersion, testing::LocalServerSettings(), sessionSettings};
+  TSessionMethods sessionMethods{std::move(context)};
+  const FrameServices frame{log, minVersion, "/tmp/ovisto-bench-sql", testing::LocalServerSettings()};
+
+  const auto& files = dsrest::test::TestCertificates::shared();
+  dsrest::ServerSettings settings;
+  settings.address = "127.0.0.1";
+  settings.port = 0;
+  settings.threads = 16;
+  settings.tls = {files.certificate, files.encryptedKey, files.passKey};
+  // A session is logged on with the database selected, as after LoginJSON and SeleccionarBD, by
+  // one call of a method of the bench's own.
+  dsrest::MethodRegistry registry = OvistoServerMethodRegistry(sessionMethods, frame);
+  registry.add({"BenchEntrar", {}, dsrest::ReturnKind::Boolean},
+               [&database](dsrest::CallContext& call) -> dsrest::MethodResult {
+                 call.session().set("LOGIN", "BENCH");
+                 call.session().set("BD_ID", "1");
+                 call.session().set("PARAM_DATABASE", database);
+                 call.session().set("PARAM_DESCRIPCION", "Banco de pruebas");
+                 return true;
+               });
+  dsrest::Server server(std::move(settings), std::move(registry),
+                        dsrest::SessionObjectFactory{});
+  server.start();
+
+  const std::vector<Scenario> scenarios = {
+      {"GetVentasFechas GR DAY, last 365 days", &kGetVentasFechas,
+       {{"GR", "DAY"}, {"CT", 0}, {"FI", DayText(-365)}, {"FF", DayText(-1)}}},
+      {"GetAlbaranesDetalle, last 30 days", &kGetAlbaranesDetalle,
+       {{"CT", 0}, {"FI", DayText(-30)}, {"FF", DayText(-1)}}},
+  };
+  std::printf("database %s, %.0f s per run\n", database.c_str(), length.count());
+  for (const Scenario& scenario : scenarios) {
+    const StatementText text = StatementOf(scenario);
+    const std::string target = "/datasnap/rest/TOvistoServerMethods/" + scenario.method->name + "/" +
+                               dsrest::test::PercentEncoded(scenario.request.dump()) + "/";
+    for (const int clients : {1, 16}) {
+      struct HttpsClient {
+        std::unique_ptr<dsrest::test::TestClient> client;
+        std::string sid;
+      };
+      const RunResult https = Run<HttpsClient>(
+          clients, length,
+          [&] {
+            HttpsClient state{std::make_unique<dsrest::test::TestClient>(server.port()), {}};
+            const auto response = state.client->get("/datasnap/rest/TOvistoServerMethods/BenchEntrar/");
+            const std::string pragma(response[boost::beast::http::field::pragma]);
+            if (const auto at = pragma.find("dssession="); at != std::string::npos) {
+              state.sid = pragma.substr(at + 10, pragma.find(',', at) - at - 10);
+            }
+            return state;
+          },
+          [&](HttpsClient& state) -> std::size_t {
+            const auto response = state.client->get(target + "?sid=" + state.sid);
+            const Json answer = Json::parse(response.body())["result"][0];
+            if (answer.contains("ERROR")) throw std::runtime_error(answer["ERROR"].get<std::string>());
+            return answer["DATA"].size();
+          });
+      const RunResult direct = Run<int>(
+          clients, length, [] { return 0; }, [&](int&) { return RunDirect(database, text); });
+      Print(scenario.title, clients, https, direct);
+    }
+  }
+  server.stop();
+  return 0;
+}

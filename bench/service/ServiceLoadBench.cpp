@@ -1,0 +1,130 @@
+// What the service adds around a data method: the test data method answering 100 rows over
+// HTTPS (TLS keep-alive, logged-in session with its database selected) against the same SQL
+// run directly through platform/fb with the same per-call attachment (and, for scale, on an
+// attachment kept open), at 1 and 16 clients at once; p50 and p99 of each and the difference.
+//
+//   bench_service [seconds per run, default 3]
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fb/Database.h"
+#include "platform/fb/Statement.h"
+#include "platform/fb/Transaction.h"
+#include "bench/common/ClosedLoop.h"
+#include "tests/support/ClientSession.h"
+#include "tests/support/ServiceUnderTest.h"
+#include "tests/support/TestDatabase.h"
+
+namespace {
+
+using namespace ovisto;
+using namespace ovisto::testing;
+using bench::Measure;
+using bench::Sample;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRows = 100;
+constexpr const char* kMethod = "GetArticulosPrueba";
+constexpr const char* kAllRows = R"({"CT":0})";
+constexpr int kRounds = 3;
+
+class NoLog : public LogSink {
+ public:
+  void WriteLog(int, const std::string&, const std::string&, const std::string&) override {}
+  void WriteLogBD(int, const std::string&, int, const std::string&, const std::string&) override {}
+};
+
+// The statement of one call on `attachment`: prepared, run, every row read, rolled back.
+bool RunStatement(fb::Database& attachment) {
+  fb::Transaction transaction(attachment);
+  fb::Statement select(transaction, kArticulosStatement);
+  select.execute();
+  int rows = 0;
+  std::size_t bytes = 0;
+  while (select.fetch()) {
+    bytes += select["NOMBRE"].asString().size() + select["FECHA"].asString().size();
+    bytes += static_cast<std::size_t>(select["ID"].asInt64() + select["CANTIDAD"].asInt64());
+    bytes += select["PRECIO"].isNull() ? 0 : static_cast<std::size_t>(select["PRECIO"].asDouble() > 0);
+    ++rows;
+  }
+  select.close();
+  transaction.rollback();
+  return rows == kRows && bytes > 0;
+}
+
+// The frame's database work of one call: attach, the statement, detach.
+bool RunWithOwnAttachment(const std::string& database) {
+  auto attachment = fb::Database::Attach(database, LocalServerSettings());
+  return RunStatement(attachment);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const double secondsPerRun = argc > 1 ? std::stod(argv[1]) : 3.0;
+  const std::chrono::duration<double> length(secondsPerRun);
+  try {
+    NoLog log;
+    const std::size_t threads = std::max(2u, std::thread::hardware_concurrency());
+    ServiceUnderTest service(kRows, threads, log);
+
+    // The answer's length is fixed (the time has a fixed width): a cheap check of every answer.
+    std::size_t answerLength = 0;
+    {
+      ClientSession probe(service.port());
+      probe.LogInAndSelect();
+      const Reply reply = probe.Call(kMethod, {kAllRows});
+      const auto rows = std::count(reply.body.begin(), reply.body.end(), '{') - 2;
+      if (reply.status != 200 || rows != kRows) throw std::runtime_error("unexpected answer: " + reply.body);
+      answerLength = reply.body.size();
+    }
+
+    std::printf("bench_service: %s with CT 0 (%d rows, %zu-byte answer), %zu server threads, %.1f s per kind "
+                "and client count in %d alternating rounds\n",
+                kMethod, kRows, answerLength, threads, secondsPerRun, kRounds);
+    std::printf("  server: the method over HTTPS; direct: the same SQL through platform/fb with an attachment of\n"
+                "  its own per run, as the frame does; open: the same SQL on an attachment kept open\n");
+    std::printf("%7s | %-20s %7s | %-20s %7s | %-20s | %-21s | %s\n", "clients", "server p50 / p99 ms", "calls/s",
+                "direct p50 / p99 ms", "runs/s", "open p50 / p99 ms", "server-direct p50/p99", "errors");
+    for (const int clients : {1, 16}) {
+      Sample server, direct, open;
+      const auto slice = length / kRounds;
+      for (int round = 0; round < kRounds; ++round) {
+        Measure(clients, slice, [&] {
+          auto session = std::make_shared<ClientSession>(service.port());
+          session->LogInAndSelect();
+          return std::function<bool()>([session, answerLength] {
+            const Reply reply = session->Call(kMethod, {kAllRows});
+            return reply.status == 200 && reply.body.size() == answerLength;
+          });
+        }, server);
+        Measure(clients, slice, [&] {
+          return std::function<bool()>([&service] { return RunWithOwnAttachment(service.erpDatabase()); });
+        }, direct);
+        Measure(clients, slice, [&] {
+          auto attachment = std::make_shared<fb::Database>(fb::Database::Attach(service.erpDatabase(),
+                                                                                 LocalServerSettings()));
+          return std::function<bool()>([attachment] { return RunStatement(*attachment); });
+        }, open);
+      }
+      const double serverP50 = server.Percentile(50), serverP99 = server.Percentile(99);
+      const double directP50 = direct.Percentile(50), directP99 = direct.Percentile(99);
+      std::printf("%7d | %8.2f / %8.2f %9.0f | %8.2f / %8.2f %9.0f | %8.2f / %8.2f | %9.2f / %8.2f | %ld\n", clients,
+                  serverP50, serverP99, server.PerSecond(), directP50, directP99, direct.PerSecond(),
+                  open.Percentile(50), open.Percentile(99), serverP50 - directP50, serverP99 - directP99,
+                  server.errors + direct.errors + open.errors);
+    }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "bench_service: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,80 @@
+#include "service/frame/ErpConnection.h"
+
+#include <exception>
+#include <vector>
+
+#include "platform/rtl/ConvertError.h"
+#include "platform/rtl/IntConvert.h"
+
+namespace ovisto {
+namespace {
+constexpr const char* kLogUser = "Sistema";
+constexpr const char* kLogOrigin = "-";
+}  // namespace
+
+TOvistoSessionData::TOvistoSessionData(fb::ConnectionSettings settings, LogSink& log,
+                                       MinVersionProvider minVersion)
+    : settings_(std::move(settings)), log_(log), minVersion_(std::move(minVersion)) {}
+
+TOvistoSessionData::~TOvistoSessionData() {
+  try {
+    query_.reset();
+  } catch (...) {
+  }
+  try {
+    if (transaction_ && transaction_->isActive()) transaction_->rollback();
+  } catch (...) {
+  }
+  try {
+    transaction_.reset();
+    if (OvistoBD.isConnected()) OvistoBD.close();
+  } catch (...) {
+  }
+}
+
+void TOvistoSessionData::Open() {
+  if (!OvistoBD.isConnected()) OvistoBD = fb::Database::Attach(databaseName_, settings_);
+}
+
+fb::Statement& TOvistoSessionData::PrepareQuery(std::string_view sql) {
+  query_.reset();
+  Open();
+  if (!transaction_) transaction_.emplace(OvistoBD);
+  transaction_->start();
+  query_.emplace(*transaction_, sql);
+  return *query_;
+}
+
+bool TOvistoSessionData::CheckVersionBD(std::string& message) {
+  try {
+    auto& query = PrepareQuery("SELECT V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION\nFROM APP_VERSION");
+    query.execute();
+    if (query.fetch()) {
+      const auto number = [&](std::size_t i) { return static_cast<std::int32_t>(query[i].asInt64()); };
+      VersionActual = TVersion(number(0), number(1), number(2), number(3));
+    } else {
+      VersionActual = TVersion(0, 0, 0, 0);  // no row: every column reads as 0
+    }
+    query.close();
+    VersionNecesaria = ParseDottedVersion(minVersion_ ? minVersion_() : std::string());
+  } catch (const std::exception& error) {
+    VersionActual = TVersion(6, 0, 0, 0);
+    VersionNecesaria = TVersion(6, 0, 0, 0);
+    log_.WriteLog(0, kLogUser, kLogOrigin, std::string("Error recuperando versiones de bds ") + error.what());
+    return true;
+  }
+
+  bool result = true;
+  try {
+    if (VersionActual < VersionNecesaria) {
+      message = "La base de datos no está actualizada.  Versión actual: " + VersionActual.ToString() +
+                ". Versión necesaria: " + VersionNecesaria.ToString();
+      result = false;
+    }
+  } catch (const std::exception& error) {
+    log_.WriteLog(0, kLogUser, kLogOrigin, std::string("Error en CheckVersionBD ") + error.what());
+  }
+  return result;
+}
+
+}  // namespace ovisto

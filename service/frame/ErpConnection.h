@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/fb/ConnectionSettings.h"
+#include "platform/fb/Database.h"
+#include "platform/fb/Statement.h"
+#include "platform/fb/Transaction.h"
+#include "service/frame/FrameServices.h"
+#include "shared/version/Version.h"
+
+namespace ovisto {
+
+// The ERP connection of one call: database, its read-committed/record-version/no-wait
+// transaction and the call's statement. Made, used and destroyed by one call on one thread.
+// The destructor rolls back an active transaction and closes the connection, swallowing every
+// failure on the way.
+class TOvistoSessionData {
+ public:
+  TOvistoSessionData(fb::ConnectionSettings settings, LogSink& log, MinVersionProvider minVersion);
+  ~TOvistoSessionData();
+  TOvistoSessionData(const TOvistoSessionData&) = delete;
+  TOvistoSessionData& operator=(const TOvistoSessionData&) = delete;
+
+  // Connection string ("host:path") of the ERP database; set before Open().
+  void SetDatabaseName(std::string connectionString) { databaseName_ = std::move(connectionString); }
+  const std::string& DatabaseName() const { return databaseName_; }
+  void Open();  // connects when not connected; throws fb::DbError
+  bool Connected() const { return OvistoBD.isConnected(); }
+
+  // Closes the current statement, connects and starts the transaction when needed, and
+  // prepares `sql` as the call's statement.
+  fb::Statement& PrepareQuery(std::string_view sql);
+  fb::Statement* Query() { return query_ ? &*query_ : nullptr; }
+
+  // True when the ERP database is at least at the minimum version, and also when the versions
+  // cannot be read (both then 6.0.0.0, logged at level 0); false with `message` set when older.
+  bool CheckVersionBD(std::string& message);
+
+  bool GuardarSQL = true;
+  TVersion VersionActual{0, 0, 0, 0};
+  TVersion VersionNecesaria{0, 0, 0, 0};
+
+ private:
+  fb::ConnectionSettings settings_;
+  LogSink& log_;
+  MinVersionProvider minVersion_;
+  std::string databaseName_;
+  fb::Database OvistoBD;
+  std::optional<fb::Transaction> transaction_;
+  std::optional<fb::Statement> query_;
+};
+
+}  // namespace ovisto

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "service/host/SessionStoreValues.h"
+#include "service/session/SessionMethods.h"
+#include "service/data/DataModule.h"
+#include "shared/version/Version.h"
+#include "shared/version/VersionInfoReader.h"
+
+namespace ovisto {
+
+namespace svcmgr {
+class PidFile;
+}
+class SystemDatabase;
+
+// Everything OvistoSVC runs, made in start-up order: the data module (version values, system
+// database, configuration), then what the published methods share. Run() makes the service
+// class and serves until the service is stopped.
+class OvistoService {
+public:
+    OvistoService();
+    ~OvistoService();
+    OvistoService(const OvistoService&) = delete;
+    OvistoService& operator=(const OvistoService&) = delete;
+
+    // Throws StartupError when the service cannot start (it has then been logged).
+    void Run(svcmgr::PidFile* pidFile);
+
+    TOvistoData& Data() { return data_; }
+
+private:
+    TOvistoData::StartupSteps StartupSteps();
+
+    TAppVersionInfo versionInfo_;
+    std::optional<TVersion> productVersion_;
+    std::unique_ptr<SystemDatabase> systemDatabase_;
+    TOvistoData data_;
+    DataModuleLog log_{data_};
+    MinVersionProvider minVersion_;
+    FrameServices frame_;
+    TSessionMethods sessionMethods_;
+};
+
+}  // namespace ovisto

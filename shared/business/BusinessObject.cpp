@@ -1,0 +1,56 @@
+#include "shared/business/BusinessObject.h"
+
+#include <utility>
+
+#include "platform/fb/Statement.h"
+
+namespace ovisto {
+
+TObjetoGestion::TObjetoGestion(std::string tableName, std::string keyFieldName, std::int16_t keyLength)
+    : tableName_(std::move(tableName)), keyFieldName_(std::move(keyFieldName)), keyLength_(keyLength) {}
+
+void TObjetoGestion::NextId(fb::Transaction&) {}
+
+std::int32_t TObjetoGestion::Insert(fb::Transaction&) { return 0; }
+std::int32_t TObjetoGestion::Load(fb::Transaction&) { return 0; }
+std::int32_t TObjetoGestion::Delete(fb::Transaction&) { return 0; }
+std::int32_t TObjetoGestion::Update(fb::Transaction&) { return 0; }
+
+std::int32_t TObjetoGestion::LoadFirstRow(fb::Transaction& transaction, std::string_view sql,
+                                          const Binder& bind) {
+  fb::Statement query(transaction, sql);
+  bind(query);
+  query.execute();
+  if (!query.fetch()) return 0;
+  LoadFromDataSet(query);
+  query.close();
+  MarkLoaded();
+  return 1;
+}
+
+std::int32_t TObjetoGestion::Execute(fb::Transaction& transaction, std::string_view sql, const Binder& bind) {
+  fb::Statement statement(transaction, sql);
+  bind(statement);
+  statement.execute();
+  return static_cast<std::int32_t>(statement.rowsAffected());
+}
+
+void TObjetoGestion::MarkLoaded() {
+  loaded_ = true;
+  empty_ = false;
+  modified_ = false;
+}
+
+void TObjetoGestion::ResetFlags() {
+  loaded_ = false;
+  empty_ = false;
+  modified_ = false;
+}
+
+void TObjetoGestion::MarkCleared() {
+  loaded_ = false;
+  empty_ = true;
+  modified_ = false;
+}
+
+}  // namespace ovisto

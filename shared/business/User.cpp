@@ -1,0 +1,96 @@
+#include "shared/business/User.h"
+
+#include <stdexcept>
+
+#include "platform/fb/DbError.h"
+#include "platform/fb/Statement.h"
+
+namespace ovisto {
+namespace {
+
+constexpr const char* kSelect =
+    "SELECT USUARIO_, NOMBRE, LOGIN, PASS, NOMBRE_COMPLETO, EMAIL, EMAILCC, PERFIL_ \n"
+    "FROM USUARIO\n"
+    "WHERE USUARIO_ = :USUARIO_";
+constexpr const char* kInsert =
+    "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, NOMBRE_COMPLETO, EMAIL, EMAILCC, PERFIL_) "
+    "VALUES (:USUARIO_, :NOMBRE, :LOGIN, :PASS, :NOMBRE_COMPLETO, :EMAIL, :EMAILCC, :PERFIL_)";
+constexpr const char* kUpdate =
+    "UPDATE USUARIO SET NOMBRE=:NOMBRE, LOGIN=:LOGIN, PASS=:PASS, NOMBRE_COMPLETO=:NOMBRE_COMPLETO, "
+    "EMAIL=:EMAIL, EMAILCC=:EMAILCC, PERFIL_=:PERFIL_ \n"
+    "WHERE USUARIO_=:USUARIO_";
+constexpr const char* kDelete = "DELETE FROM USUARIO WHERE USUARIO_ = :USUARIO_";
+
+}  // namespace
+
+void TUsuario::Clear() {
+  codigo_.clear();
+  nombre_.clear();
+  login_.clear();
+  pass_.clear();
+  nombreCompleto_.clear();
+  email_.clear();
+  emailCC_.clear();
+}
+
+void TUsuario::LoadFromDataSet(const fb::Statement& row) {
+  codigo_ = row["USUARIO_"].asString();
+  nombre_ = row["NOMBRE"].asString();
+  login_ = row["LOGIN"].asString();
+  pass_ = row["PASS"].asString();
+  nombreCompleto_ = row["NOMBRE_COMPLETO"].asString();
+  email_ = row["EMAIL"].asString();
+  emailCC_ = row["EMAILCC"].asString();
+  perfil_.Clear();
+  // A row without a readable profile code leaves the user with a cleared profile.
+  try {
+    if (const auto column = row.findColumn("PERFIL_")) {
+      const fb::Field perfil = row.field(*column);
+      if (!perfil.isNull()) perfil_.SetCodigo(perfil.asString());
+    }
+  } catch (const fb::DbError&) {
+    perfil_.Clear();
+  }
+  MarkLoaded();
+}
+
+std::int32_t TUsuario::Load(fb::Transaction& transaction) {
+  return LoadFirstRow(transaction, kSelect, [this](fb::Statement& query) { query.setText("USUARIO_", codigo_); });
+}
+
+void TUsuario::BindValues(fb::Statement& statement) const {
+  statement.setText("USUARIO_", codigo_);
+  statement.setText("NOMBRE", nombre_);
+  statement.setText("LOGIN", login_);
+  statement.setText("PASS", pass_);
+  statement.setText("NOMBRE_COMPLETO", nombreCompleto_);
+  statement.setText("EMAIL", email_);
+  statement.setText("EMAILCC", emailCC_);
+  if (perfil_.GetCodigo().empty()) {
+    statement.setNull("PERFIL_");
+  } else {
+    statement.setText("PERFIL_", perfil_.GetCodigo());
+  }
+}
+
+std::int32_t TUsuario::Insert(fb::Transaction& transaction) {
+  const std::int32_t rows = Execute(transaction, kInsert, [this](fb::Statement& s) { BindValues(s); });
+  ResetFlags();
+  return rows;
+}
+
+std::int32_t TUsuario::Update(fb::Transaction& transaction) {
+  if (perfil_.GetCodigo().empty()) throw std::runtime_error("Debe seleccionar un perfil");
+  const std::int32_t rows = Execute(transaction, kUpdate, [this](fb::Statement& s) { BindValues(s); });
+  if (rows > 0) MarkLoaded();
+  return rows;
+}
+
+std::int32_t TUsuario::Delete(fb::Transaction& transaction) {
+  const std::int32_t rows =
+      Execute(transaction, kDelete, [this](fb::Statement& s) { s.setText("USUARIO_", codigo_); });
+  if (rows > 0) ResetFlags();
+  return rows;
+}
+
+}  // namespace ovisto

@@ -1,0 +1,145 @@
+#include "tests/support/ServiceUnderTest.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "platform/dsrest/Server.h"
+#include "platform/fb/Database.h"
+#include "platform/fb/Statement.h"
+#include "platform/fb/Transaction.h"
+#include "platform/rtl/IniFile.h"
+#include "service/host/SessionStoreValues.h"
+#include "service/frame/DataMethodFrame.h"
+#include "service/session/SessionMethods.h"
+#include "service/systemdb/PasswordHash.h"
+#include "service/host/ServerMethods.h"
+#include "tests/support/TestCertificates.h"
+#include "tests/support/PasswordScramble.h"
+#include "tests/support/TestSystemDb.h"
+#include "tests/support/TestDatabase.h"
+
+namespace ovisto::testing {
+
+const DataMethod kGetArticulosPrueba =
+    DataMethod("GetArticulosPrueba")
+        .Keys({IntegerKey("CT", 0), IntegerKey("PG", 1)})
+        .Statement({Line("SELECT "), Line("ID, NOMBRE, PRECIO, CANTIDAD, FECHA "), Line("FROM ARTICULOS "),
+                    Line("ORDER BY ID")})
+        .Paged()
+        .Counted()
+        .Rows({AsInteger("id", "ID"), AsString("nombre", "NOMBRE"), AsFloat("precio", "PRECIO"),
+               AsInteger("cantidad", "CANTIDAD"), AsDateText("fecha", "FECHA")})
+        .SuccessLog("GetArticulosPrueba ", Opt("CT"));
+
+namespace {
+
+constexpr std::string_view kErpScript = R"sql(
+CREATE TABLE APP_VERSION (V_MAYOR INTEGER, V_MENOR INTEGER, V_RELEASE INTEGER, V_COMPILACION INTEGER);
+CREATE TABLE ARTICULOS (
+  ID INTEGER NOT NULL PRIMARY KEY,
+  NOMBRE VARCHAR(40),
+  PRECIO DOUBLE PRECISION,
+  CANTIDAD INTEGER,
+  FECHA TIMESTAMP);
+COMMIT;
+INSERT INTO APP_VERSION VALUES (9, 0, 6, 0);
+INSERT INTO ARTICULOS VALUES (1, 'Piña', 2.5, 3, '2024-03-05 17:04:09');
+INSERT INTO ARTICULOS VALUES (2, 'Doce', 12, -4, '2024-12-25 00:00:00');
+INSERT INTO ARTICULOS VALUES (3, NULL, NULL, NULL, NULL);
+INSERT INTO ARTICULOS VALUES (4, 'Suma', 0.1e0 + 0.2e0, 2147483647, '1999-01-31 23:59:59');
+INSERT INTO ARTICULOS VALUES (5, 'Grande', 1e20, 0, '2000-02-29 12:00:00');
+COMMIT;
+)sql";
+constexpr int kFixedRows = 5;
+// A cheaper hash than the service's own keeps dozens of logins under the sanitizers quick;
+// verification reads the count from the stored hash.
+constexpr int kHashIterations = 1000;
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string CreateErpDatabase(const TempDbFolder& folder, int rows) {
+  const std::string path = CreateTestDatabase(folder, "erp.fdb", kErpScript);
+  auto database = fb::Database::Attach(path, LocalServerSettings());
+  fb::Transaction transaction(database);
+  fb::Statement insert(transaction,
+                       "INSERT INTO ARTICULOS VALUES (:ID, 'Relleno', 1.5, :ID, '2024-01-01 00:00:00')");
+  for (int id = kFixedRows + 1; id <= rows; ++id) {
+    insert.setInt32("ID", id);
+    insert.execute();
+  }
+  transaction.commit();
+  return path;
+}
+
+struct ServiceUnderTest::Impl {
+  Impl(int erpRows, std::size_t serverThreads, LogSink& logSink)
+      : log(logSink),
+        system(folder),
+        erp(CreateErpDatabase(folder, erpRows)),
+        ini(std::filesystem::path(folder.path()) / "OVST.ini"),
+        frame{log, [] { return std::string("9.0.6.0"); }, std::filesystem::path(folder.path()) / "sql",
+              LocalServerSettings()},
+        sessionMethods(SessionMethodsContext{log, system.Access(), ini, TVersion(3, 0, 0, 4), frame.minVersion,
+                                             LocalServerSettings(), SessionMethodsSettings{}}) {
+    const std::string erpFile = erp.substr(erp.find(':') + 1);
+    system.Execute("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('E2E', 'Pruebas');\n"
+                   "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('U1', 'Juan', " +
+                   Quoted(kTestLogin) + ", " + Quoted(HashPassword(kTestPassword, kHashIterations)) + ", 'E2E');\n" +
+                   "INSERT INTO CONEXION VALUES (" + std::to_string(kTestConnectionId) + ", 'Tienda', " +
+                   Quoted(erpFile) + ", '127.0.0.1', 'S');\n" +
+                   "INSERT INTO PERF_CONEX VALUES ('E2E', " + std::to_string(kTestConnectionId) + ");\n" +
+                   "COMMIT;\n");
+
+    dsrest::MethodRegistry registry = OvistoServerMethodRegistry(sessionMethods, frame);
+    registry.add({kGetArticulosPrueba.name, {dsrest::ParamKind::Text}, dsrest::ReturnKind::Json},
+                 [this](dsrest::CallContext& call) -> dsrest::MethodResult {
+                   const SessionStoreValues session(call.session());
+                   return RunDataMethod(kGetArticulosPrueba, session, call.text(0), frame);
+                 });
+
+    const auto& files = dsrest::test::TestCertificates::shared();
+    dsrest::ServerSettings settings;
+    settings.address = "127.0.0.1";
+    settings.port = 0;
+    settings.threads = serverThreads;
+    settings.tls = {files.certificate, files.encryptedKey, files.passKey};
+    server.emplace(std::move(settings), std::move(registry),
+                   [](dsrest::Session&) { return std::make_unique<TOvistoServerMethods>(); });
+    server->start();
+  }
+  ~Impl() {
+    if (server) server->stop();
+  }
+
+  LogSink& log;
+  TempDbFolder folder;
+  TestSystemDb system;
+  std::string erp;
+  rtl::IniFile ini;
+  FrameServices frame;
+  TSessionMethods sessionMethods;
+  std::optional<dsrest::Server> server;
+};
+
+ServiceUnderTest::ServiceUnderTest(int erpRows, std::size_t serverThreads, LogSink& log)
+    : impl_(std::make_unique<Impl>(erpRows, serverThreads, log)) {}
+
+ServiceUnderTest::~ServiceUnderTest() = default;
+
+std::uint16_t ServiceUnderTest::port() const { return impl_->server->port(); }
+
+const std::string& ServiceUnderTest::erpDatabase() const { return impl_->erp; }
+
+std::string ServiceUnderTest::LoginRequest() {
+  const nlohmann::ordered_json request = {{"LOGIN", kTestLogin},
+                                          {"PASSWORD", Scramble(kTestPassword, SessionMethodsSettings{}.scramble)}};
+  return request.dump();
+}
+
+}  // namespace ovisto::testing

@@ -1,0 +1,47 @@
+#include "tests/support/TestCertificates.h"
+
+#include <stdlib.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "tests/support/TestCertificate.h"
+
+namespace ovisto::dsrest::test {
+namespace {
+
+TestCertificates make() {
+    TestCertificates files;
+    char pattern[] = "/tmp/ovisto-dsrest-certs-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    files.folder = pattern;
+    files.certificate = files.folder / "server.cer";
+    files.plainKey = files.folder / "server.key";
+    files.encryptedKey = files.folder / "server-enc.key";
+    files.pkcs12Key = files.folder / "server.pfx";
+    files.otherKey = files.folder / "other.key";
+
+    const ovisto::test::TestCertificate server(30, "127.0.0.1");
+    server.WriteCertificate(files.certificate);
+    ovisto::test::WriteFile(files.plainKey, server.KeyPem());
+    ovisto::test::WriteFile(files.encryptedKey, server.KeyEncryptedPem(files.passKey));
+    ovisto::test::WriteFile(files.pkcs12Key, server.KeyPkcs12(files.passKey));
+    ovisto::test::WriteFile(files.otherKey, ovisto::test::TestCertificate(30, "otro").KeyPem());
+    return files;
+}
+
+}  // namespace
+
+const TestCertificates& TestCertificates::shared() {
+    struct Holder {
+        TestCertificates files = make();
+        ~Holder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(files.folder, ignored);
+        }
+    };
+    static const Holder holder;
+    return holder.files;
+}
+
+}  // namespace ovisto::dsrest::test

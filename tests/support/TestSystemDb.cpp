@@ -1,0 +1,49 @@
+#include "tests/support/TestSystemDb.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/fb/Database.h"
+#include "platform/fb/Script.h"
+#include "platform/rtl/IniFile.h"
+#include "service/systemdb/SystemDatabase.h"
+#include "tests/support/TestDatabase.h"
+
+namespace ovisto::testing {
+
+struct TestSystemDb::Impl {
+  explicit Impl(const TempDbFolder& folder)
+      : ini(std::filesystem::path(folder.path()) / "system.ini"), database(ini, Options(folder)) {}
+
+  static SystemDatabaseOptions Options(const TempDbFolder& folder) {
+    SystemDatabaseOptions options;
+    options.defaultFolder = std::filesystem::path(folder.path()) / "data";
+    options.serverPrefix = std::string(kLocalServerHost) + ":";
+    options.admin = LocalServerSettings();
+    options.buildVersion = TVersion(1, 0, 1, 0);
+    options.log = [](int level, std::string_view, std::string_view, std::string_view text) {
+      if (level == 0) std::fprintf(stderr, "system database: %.*s\n", static_cast<int>(text.size()), text.data());
+    };
+    return options;
+  }
+
+  rtl::IniFile ini;
+  SystemDatabase database;
+};
+
+TestSystemDb::TestSystemDb(const TempDbFolder& folder) : impl_(std::make_unique<Impl>(folder)) {
+  if (!impl_->database.FOpenBDOvisto()) throw std::runtime_error("The test system database did not open");
+}
+
+TestSystemDb::~TestSystemDb() = default;
+
+std::function<void(const std::function<void(fb::Database&)>&)> TestSystemDb::Access() {
+  return [this](const std::function<void(fb::Database&)>& use) { impl_->database.WithConnection(use); };
+}
+
+void TestSystemDb::Execute(const std::string& script) {
+  impl_->database.WithConnection([&](fb::Database& database) { fb::RunScript(database, script); });
+}
+
+}  // namespace ovisto::testing
