@@ -53,9 +53,9 @@ struct RunResult {
 RunResult run(std::uint16_t port, int clients, std::chrono::duration<double> length) {
     ovisto::bench::Sample sample;
     ovisto::bench::Measure(clients, length, [port]() -> std::function<bool()> {
-        auto client = std::make_shared<test::TestClient>(port);
+        auto client = std::make_shared<ovisto::testing::TestClient>(port);
         const auto sid = std::string(client->get(kPing)[boost::beast::http::field::pragma]);
-        const test::Headers session{{"Pragma", sid.substr(0, sid.find(','))}};
+        const ovisto::testing::Headers session{{"Pragma", sid.substr(0, sid.find(','))}};
         return [client, session] { return client->get(kPing, session).result_int() == 200; };
     }, sample);
     RunResult result;
@@ -70,7 +70,7 @@ void createSessions(std::uint16_t port, int sessions, int clients) {
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            test::TestClient client(port);
+            ovisto::testing::TestClient client(port);
             for (int i = c; i < sessions; i += clients) client.get(kPing);  // no id: a new session each time
         });
     }
@@ -81,7 +81,7 @@ void createSessions(std::uint16_t port, int sessions, int clients) {
 
 int main(int argc, char** argv) {
     const double secondsPerRun = argc > 1 ? std::stod(argv[1]) : 3.0;
-    const auto& files = test::TestCertificates::shared();
+    const auto& files = ovisto::testing::TestCertificates::shared();
 
     ServerSettings settings;
     settings.address = "127.0.0.1";

@@ -35,6 +35,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/FormatSettings.h"
+#include "tests/support/RecordingLog.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestClient.h"
 #include "tests/support/TestDatabase.h"
@@ -46,12 +47,6 @@ using Clock = std::chrono::steady_clock;
 using Json = nlohmann::ordered_json;
 
 // Records are dropped: the bench times the methods, not the log file.
-class NullLog : public LogSink {
- public:
-  void WriteLog(int, const std::string&, const std::string&, const std::string&) override {}
-  void WriteLogBD(int, const std::string&, int, const std::string&, const std::string&) override {}
-};
-
 // Bytes of column text the direct runs read, so that reading them is not optimised away.
 std::atomic<std::size_t> gTextRead{0};
 
@@ -133,7 +128,7 @@ int main(int argc, char** argv) {
   const std::string database = argc > 1 ? argv[1] : "127.0.0.1:/var/tmp/ovisto-bench/erp.fdb";
   const std::chrono::duration<double> length(argc > 2 ? std::stod(argv[2]) : 5.0);
 
-  NullLog log;
+  testing::DiscardingLog log;
   const MinVersionProvider minVersion = [] { return std::string("9.0.6.0"); };
   rtl::IniFile ini("/dev/null");
   // Only the data methods are called: no system database behind the session methods.
@@ -144,7 +139,7 @@ int main(int argc, char** argv) {
   TSessionMethods sessionMethods{std::move(context)};
   const FrameServices frame{log, minVersion, "/tmp/ovisto-bench-sql", testing::LocalServerSettings()};
 
-  const auto& files = dsrest::test::TestCertificates::shared();
+  const auto& files = testing::TestCertificates::shared();
   dsrest::ServerSettings settings;
   settings.address = "127.0.0.1";
   settings.port = 0;
@@ -175,16 +170,16 @@ int main(int argc, char** argv) {
   for (const Scenario& scenario : scenarios) {
     const StatementText text = StatementOf(scenario);
     const std::string target = "/datasnap/rest/TOvistoServerMethods/" + scenario.method->name + "/" +
-                               dsrest::test::PercentEncoded(scenario.request.dump()) + "/";
+                               testing::PercentEncoded(scenario.request.dump()) + "/";
     for (const int clients : {1, 16}) {
       struct HttpsClient {
-        std::unique_ptr<dsrest::test::TestClient> client;
+        std::unique_ptr<testing::TestClient> client;
         std::string sid;
       };
       const RunResult https = Run<HttpsClient>(
           clients, length,
           [&] {
-            HttpsClient state{std::make_unique<dsrest::test::TestClient>(server.port()), {}};
+            HttpsClient state{std::make_unique<testing::TestClient>(server.port()), {}};
             const auto response = state.client->get("/datasnap/rest/TOvistoServerMethods/BenchEntrar/");
             const std::string pragma(response[boost::beast::http::field::pragma]);
             if (const auto at = pragma.find("dssession="); at != std::string::npos) {

@@ -19,6 +19,7 @@
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
 #include "bench/common/ClosedLoop.h"
+#include "tests/support/RecordingLog.h"
 #include "tests/support/ClientSession.h"
 #include "tests/support/ServiceUnderTest.h"
 #include "tests/support/TestDatabase.h"
@@ -35,12 +36,6 @@ constexpr int kRows = 100;
 constexpr const char* kMethod = "GetArticulosPrueba";
 constexpr const char* kAllRows = R"({"CT":0})";
 constexpr int kRounds = 3;
-
-class NoLog : public LogSink {
- public:
-  void WriteLog(int, const std::string&, const std::string&, const std::string&) override {}
-  void WriteLogBD(int, const std::string&, int, const std::string&, const std::string&) override {}
-};
 
 // The statement of one call on `attachment`: prepared, run, every row read, rolled back.
 bool RunStatement(fb::Database& attachment) {
@@ -72,7 +67,7 @@ int main(int argc, char** argv) {
   const double secondsPerRun = argc > 1 ? std::stod(argv[1]) : 3.0;
   const std::chrono::duration<double> length(secondsPerRun);
   try {
-    NoLog log;
+    testing::DiscardingLog log;
     const std::size_t threads = std::max(2u, std::thread::hardware_concurrency());
     ServiceUnderTest service(kRows, threads, log);
 

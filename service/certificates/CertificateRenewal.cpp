@@ -14,8 +14,6 @@ namespace ovisto {
 
 namespace {
 
-constexpr const char* kSystem = "Sistema";
-
 // A download target next to the working file, removed unless it was moved into place.
 class TempDownload {
 public:
@@ -34,14 +32,14 @@ private:
 };
 
 bool Download(const CertificateSettings& settings, const char* name, const std::filesystem::path& target,
-              const LogFunction& log, const char* successText, const char* failureText) {
+              LogWriter& log, const char* successText, const char* failureText) {
     try {
         DownloadHttpsFile(settings.hostUrl + "/" + name, target, settings.hostCaFile);
-        log(kLogSuccess, kSystem, kSystem, successText);
+        log.WriteLog(LogLevel::Success, kLogSystem, kLogSystem, successText);
         return true;
     } catch (const std::exception& e) {
-        log(kLogError, kSystem, kSystem, failureText);
-        log(kLogError, kSystem, kSystem, e.what());
+        log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, failureText);
+        log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, e.what());
         return false;
     }
 }
@@ -49,9 +47,9 @@ bool Download(const CertificateSettings& settings, const char* name, const std::
 }  // namespace
 
 bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const CertificateSettings& settings,
-                           const LogFunction& log) noexcept {
+                           LogWriter& log) noexcept {
     try {
-        log(kLogInfo, kSystem, kSystem, "Intentando descargar nuevos certificados...");
+        log.WriteLog(LogLevel::Information, kLogSystem, kLogSystem, "Intentando descargar nuevos certificados...");
         const TempDownload certificate(certificateFolder, kCertificateFileName);
         const TempDownload key(certificateFolder, kKeyFileName);
         const bool gotCertificate = Download(settings, kCertificateFileName, certificate.Path(), log,
@@ -67,7 +65,7 @@ bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const
             if (JudgeCertificateExpiry(info.validTo, std::time(nullptr), 0) == CertificateExpiry::Expired)
                 throw CertificateError(CertificateProblem::CertificateUnreadable, "the downloaded certificate has expired");
         } catch (const std::exception& e) {
-            log(kLogError, kSystem, kSystem,
+            log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem,
                          std::string("Los ficheros de certificado descargados no son válidos: ") + e.what());
             return false;
         }
@@ -76,7 +74,7 @@ bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const
         std::filesystem::rename(certificate.Path(), certificateFolder / kCertificateFileName);
         return true;
     } catch (const std::exception& e) {
-        log(kLogError, kSystem, kSystem, std::string("Error instalando los certificados descargados: ") + e.what());
+        log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, std::string("Error instalando los certificados descargados: ") + e.what());
         return false;
     }
 }

@@ -4,7 +4,6 @@
 
 #include "service/certificates/CertificateSettings.h"
 #include "shared/log/LogWriter.h"
-#include "service/systemdb/LogFunction.h"
 
 namespace ovisto {
 
@@ -17,6 +16,6 @@ inline constexpr const char* kKeyFileName = "ovisto.pfx";
 // they replace the working pair; a failed renewal keeps the working pair.
 // Returns true when the new pair is in place. Writes its own log records; never throws.
 bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const CertificateSettings& settings,
-                           const LogFunction& log) noexcept;
+                           LogWriter& log) noexcept;
 
 }  // namespace ovisto

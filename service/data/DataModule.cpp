@@ -63,25 +63,9 @@ TOvistoData::TOvistoData(const Folders& folders, StartupSteps steps)
 
 TOvistoData::~TOvistoData() = default;
 
-void TOvistoData::WriteLog(std::uint8_t level, std::string_view user, std::string_view origin,
+void TOvistoData::WriteLog(LogLevel level, std::string_view user, std::string_view origin,
                            std::string_view text) noexcept {
-    log_.Write(level, user, origin, text);
-}
-
-LogFunction TOvistoData::Sink() {
-    return [this](int level, std::string_view user, std::string_view origin, std::string_view text) {
-        WriteLog(static_cast<std::uint8_t>(level), user, origin, text);
-    };
-}
-
-void TOvistoData::WriteLogBD(std::uint8_t level, std::string_view user, int connectionId,
-                             std::string_view description, std::string_view text) noexcept {
-    try {
-        const std::string origin = std::to_string(connectionId) + "-" + std::string(description);
-        log_.Write(level, user, origin, text);
-    } catch (...) {
-        // WriteLog never reports.
-    }
+    log_.WriteLog(level, user, origin, text);
 }
 
 }  // namespace ovisto

@@ -10,7 +10,6 @@
 #include "platform/rtl/IniFile.h"
 #include "shared/log/LogFile.h"
 #include "shared/log/LogWriter.h"
-#include "service/systemdb/LogFunction.h"
 #include "shared/version/Version.h"
 
 namespace ovisto {
@@ -20,7 +19,7 @@ class TVistaPaths;
 // The service's data module: fixed names, the folder tree below the common application-data
 // folder (the data root), the log writers and the three version values. One instance per
 // process, created first at start-up.
-class TOvistoData {
+class TOvistoData : public LogWriter {
 public:
     // What the system-database layer does at construction, in this order: fill the three
     // version values (FGetVersionInfo), then open, create or upgrade the system database
@@ -34,19 +33,14 @@ public:
     // product folder, the certificate folder and the log folder, opens the log, then runs the
     // start-up steps. Raises nothing of its own.
     explicit TOvistoData(StartupSteps steps = {}, TVistaPaths* paths = nullptr);
-    ~TOvistoData();
+    ~TOvistoData() override;
     TOvistoData(const TOvistoData&) = delete;
     TOvistoData& operator=(const TOvistoData&) = delete;
 
-    // One record of the log; never throws. Level 5 is written only while the debug gate
-    // answers true.
-    void WriteLog(std::uint8_t level, std::string_view user, std::string_view origin,
-                  std::string_view text) noexcept;
-    // WriteLog as a sink for the layers below (system database, certificate renewal).
-    LogFunction Sink();
-    // As WriteLog with the origin "<connection id>-<description>".
-    void WriteLogBD(std::uint8_t level, std::string_view user, int connectionId, std::string_view description,
-                    std::string_view text) noexcept;
+    // One record of the log (WriteLogBD adds the connection to the origin); never throws.
+    // Level Debug is written only while the debug gate answers true.
+    void WriteLog(LogLevel level, std::string_view user, std::string_view origin,
+                  std::string_view text) noexcept override;
 
     // The "Server\Debug" setting, read on every level-5 record.
     void SetDebugGate(std::function<bool()> gate) { log_.SetDebugGate(std::move(gate)); }

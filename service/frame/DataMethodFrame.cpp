@@ -100,7 +100,7 @@ class FrameCall {
   }
 
   void WriteSuccessRecord() {
-    services_.log.WriteLogBD(2, logUser_, connectionId_, logDescription_,
+    services_.log.WriteLogBD(LogLevel::Information, logUser_, connectionId_, logDescription_,
                              LogText(method_.successLog, options_));
   }
 
@@ -108,9 +108,9 @@ class FrameCall {
     answer_["ERROR"] = message;
     const std::string text = method_.errorName + " error: " + message;
     if (method_.errorRecord == ErrorRecord::WriteLog) {
-      services_.log.WriteLog(0, logUser_, logDescription_, text);
+      services_.log.WriteLog(LogLevel::Error, logUser_, logDescription_, text);
     } else {
-      services_.log.WriteLogBD(0, logUser_, connectionId_, logDescription_, text);
+      services_.log.WriteLogBD(LogLevel::Error, logUser_, connectionId_, logDescription_, text);
     }
   }
 
@@ -150,7 +150,7 @@ void DataCall::DumpStatement(const StatementText& text) {
   try {
     WriteSqlDump(services_.dumpFolder, *method_.dumpFile, text.lines);
   } catch (const std::exception& error) {
-    services_.log.WriteLogBD(1, logUser, connectionId, logDescription,
+    services_.log.WriteLogBD(LogLevel::Warning, logUser, connectionId, logDescription,
                              method_.name + " no ha podido guardar su SQL: " + error.what());
   }
 }

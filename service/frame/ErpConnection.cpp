@@ -7,12 +7,7 @@
 #include "platform/rtl/IntConvert.h"
 
 namespace ovisto {
-namespace {
-constexpr const char* kLogUser = "Sistema";
-constexpr const char* kLogOrigin = "-";
-}  // namespace
-
-TOvistoSessionData::TOvistoSessionData(fb::ConnectionSettings settings, LogSink& log,
+TOvistoSessionData::TOvistoSessionData(fb::ConnectionSettings settings, LogWriter& log,
                                        MinVersionProvider minVersion)
     : settings_(std::move(settings)), log_(log), minVersion_(std::move(minVersion)) {}
 
@@ -60,7 +55,7 @@ bool TOvistoSessionData::CheckVersionBD(std::string& message) {
   } catch (const std::exception& error) {
     VersionActual = TVersion(6, 0, 0, 0);
     VersionNecesaria = TVersion(6, 0, 0, 0);
-    log_.WriteLog(0, kLogUser, kLogOrigin, std::string("Error recuperando versiones de bds ") + error.what());
+    log_.WriteLog(LogLevel::Error, kLogSystem, kLogNone, std::string("Error recuperando versiones de bds ") + error.what());
     return true;
   }
 
@@ -72,7 +67,7 @@ bool TOvistoSessionData::CheckVersionBD(std::string& message) {
       result = false;
     }
   } catch (const std::exception& error) {
-    log_.WriteLog(0, kLogUser, kLogOrigin, std::string("Error en CheckVersionBD ") + error.what());
+    log_.WriteLog(LogLevel::Error, kLogSystem, kLogNone, std::string("Error en CheckVersionBD ") + error.what());
   }
   return result;
 }

@@ -19,7 +19,7 @@ namespace ovisto {
 // failure on the way.
 class TOvistoSessionData {
  public:
-  TOvistoSessionData(fb::ConnectionSettings settings, LogSink& log, MinVersionProvider minVersion);
+  TOvistoSessionData(fb::ConnectionSettings settings, LogWriter& log, MinVersionProvider minVersion);
   ~TOvistoSessionData();
   TOvistoSessionData(const TOvistoSessionData&) = delete;
   TOvistoSessionData& operator=(const TOvistoSessionData&) = delete;
@@ -45,7 +45,7 @@ class TOvistoSessionData {
 
  private:
   fb::ConnectionSettings settings_;
-  LogSink& log_;
+  LogWriter& log_;
   MinVersionProvider minVersion_;
   std::string databaseName_;
   fb::Database OvistoBD;

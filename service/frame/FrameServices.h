@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/fb/ConnectionSettings.h"
+#include "shared/log/LogWriter.h"
 
 namespace ovisto {
 
@@ -18,24 +19,13 @@ class SessionValues {
   virtual std::optional<std::string> Value(std::string_view key) const = 0;
 };
 
-// The service log as the frame writes it. Both writers must swallow their own failures.
-class LogSink {
- public:
-  virtual ~LogSink() = default;
-  virtual void WriteLog(int level, const std::string& user, const std::string& origin,
-                        const std::string& text) = 0;
-  // Origin of the record: the connection id, "-" and the description.
-  virtual void WriteLogBD(int level, const std::string& user, int connectionId,
-                          const std::string& description, const std::string& text) = 0;
-};
-
 // The "BDMinVersion" text of the service's version info, e.g. "9.0.6.0".
 using MinVersionProvider = std::function<std::string()>;
 
 // What the frame needs of the running service. Shared by all calls; everything in it must be
 // safe to use from several request threads at once.
 struct FrameServices {
-  LogSink& log;
+  LogWriter& log;
   MinVersionProvider minVersion;
   std::filesystem::path dumpFolder;  // <data root>/sql
   fb::ConnectionSettings connection;  // login and character set of the ERP connections

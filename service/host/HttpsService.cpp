@@ -14,7 +14,6 @@ namespace ovisto {
 
 namespace {
 
-constexpr const char* kSystem = "Sistema";
 constexpr const char* kPortKey = "Server\\Puerto";
 
 int RandomMarginDays() {
@@ -43,7 +42,7 @@ TOvisto::~TOvisto() {
 int TOvisto::ReadPort() {
     const int port = config_.readInteger ? config_.readInteger(kPortKey, kDefaultPort) : kDefaultPort;
     if (port >= 1 && port <= 65535) return port;
-    data_.WriteLog(kLogWarning, kSystem, kSystem,
+    data_.WriteLog(LogLevel::Warning, kLogSystem, kLogSystem,
                    "El puerto " + std::to_string(port) + " de Server\\Puerto no es válido; se usa el puerto " +
                        std::to_string(kDefaultPort));
     return kDefaultPort;
@@ -52,9 +51,9 @@ int TOvisto::ReadPort() {
 void TOvisto::ConfigureHttps() {
     const auto certificateFile = data_.CertificateFolder() / kCertificateFileName;
     const auto keyFile = data_.CertificateFolder() / kKeyFileName;
-    data_.WriteLog(kLogDebug, "-", "-", "Configurando conexión segura HTTPS con los ficheros de certificado y clave:");
-    data_.WriteLog(kLogDebug, "-", "-", certificateFile.string());
-    data_.WriteLog(kLogDebug, "-", "-", std::filesystem::exists(keyFile) ? keyFile.string() : std::string());
+    data_.WriteLog(LogLevel::Debug, kLogNone, kLogNone, "Configurando conexión segura HTTPS con los ficheros de certificado y clave:");
+    data_.WriteLog(LogLevel::Debug, kLogNone, kLogNone, certificateFile.string());
+    data_.WriteLog(LogLevel::Debug, kLogNone, kLogNone, std::filesystem::exists(keyFile) ? keyFile.string() : std::string());
 
     dsrest::ServerSettings serverSettings;
     serverSettings.address = settings_.listenAddress;
@@ -88,21 +87,21 @@ void TOvisto::ConfigureHttps() {
     try {
         info = LoadCertificateInfo(certificateFile);
     } catch (const CertificateError& e) {
-        data_.WriteLog(kLogDebug, "-", "-", e.what());
+        data_.WriteLog(LogLevel::Debug, kLogNone, kLogNone, e.what());
         return;
     }
-    data_.WriteLog(kLogInfo, "-", "-", "Certificado de dominio: " + info.commonName);
-    data_.WriteLog(kLogInfo, "-", "-", "Válido hasta: " + LocalTimeText(info.validTo));
+    data_.WriteLog(LogLevel::Information, kLogNone, kLogNone, "Certificado de dominio: " + info.commonName);
+    data_.WriteLog(LogLevel::Information, kLogNone, kLogNone, "Válido hasta: " + LocalTimeText(info.validTo));
 
     const int marginDays = settings_.renewalMarginDays();
     switch (JudgeCertificateExpiry(info.validTo, std::time(nullptr), marginDays)) {
     case CertificateExpiry::Expired:
-        data_.WriteLog(kLogError, "-", "-", "El certificado utilizado está caducado.");
+        data_.WriteLog(LogLevel::Error, kLogNone, kLogNone, "El certificado utilizado está caducado.");
         if (!RenewOnce()) return;
         break;
     case CertificateExpiry::RenewSoon:
-        data_.WriteLog(kLogWarning, "-", "-", "El certificado caduca en menos de " + std::to_string(marginDays) + " días.");
-        RenewCertificateFiles(data_.CertificateFolder(), settings_.certificates, data_.Sink());
+        data_.WriteLog(LogLevel::Warning, kLogNone, kLogNone, "El certificado caduca en menos de " + std::to_string(marginDays) + " días.");
+        RenewCertificateFiles(data_.CertificateFolder(), settings_.certificates, data_);
         renewed_ = true;
         break;
     case CertificateExpiry::Valid:
@@ -116,10 +115,10 @@ void TOvisto::ConfigureHttps() {
 bool TOvisto::RenewOnce() {
     if (!renewed_) {
         renewed_ = true;
-        if (RenewCertificateFiles(data_.CertificateFolder(), settings_.certificates, data_.Sink())) return true;
+        if (RenewCertificateFiles(data_.CertificateFolder(), settings_.certificates, data_)) return true;
     }
     mustEnd_ = true;
-    data_.WriteLog(kLogError, kSystem, kSystem,
+    data_.WriteLog(LogLevel::Error, kLogSystem, kLogSystem,
                    "No se ha podido renovar el certificado; el servicio se detiene.");
     return false;
 }
@@ -131,7 +130,7 @@ bool TOvisto::Activate() {
         if (ReportFailure(e) && RenewOnce()) return Activate();
         return false;
     }
-    data_.WriteLog(kLogSuccess, "-", "-", "Habilitada conexión segura");
+    data_.WriteLog(LogLevel::Success, kLogNone, kLogNone, "Habilitada conexión segura");
     return true;
 }
 
@@ -139,23 +138,23 @@ bool TOvisto::ReportFailure(const std::exception& error) {
     if (const auto* tls = dynamic_cast<const dsrest::TlsError*>(&error)) {
         switch (tls->kind()) {
         case dsrest::TlsErrorKind::CertificateFileMissing:
-            data_.WriteLog(kLogError, kSystem, kSystem, "Fichero de certificado no encontrado");
+            data_.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, "Fichero de certificado no encontrado");
             return false;
         case dsrest::TlsErrorKind::KeyFileMissing:
-            data_.WriteLog(kLogError, kSystem, kSystem, "Fichero de clave de certificado no encontrado");
+            data_.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, "Fichero de clave de certificado no encontrado");
             return false;
         case dsrest::TlsErrorKind::WrongPassKey:
         case dsrest::TlsErrorKind::KeyCertificateMismatch:
-            data_.WriteLog(kLogError, kSystem, kSystem, "Fichero de clave incorrecto");
+            data_.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, "Fichero de clave incorrecto");
             return false;
         case dsrest::TlsErrorKind::CertificateUnreadable:
-            data_.WriteLog(kLogError, kSystem, kSystem, "No se ha podido cargar el certificado.");
+            data_.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, "No se ha podido cargar el certificado.");
             return true;
         case dsrest::TlsErrorKind::Other:
             break;
         }
     }
-    data_.WriteLog(kLogError, kSystem, kSystem,
+    data_.WriteLog(LogLevel::Error, kLogSystem, kLogSystem,
                    "Error configurando servidor en puerto " + std::to_string(port_) + ": " + error.what());
     return false;
 }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "service/data/DataModule.h"
 #include "service/host/SessionStoreValues.h"
 #include "service/frame/DataMethod.h"
 #include "service/frame/DataMethodFrame.h"

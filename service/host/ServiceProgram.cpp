@@ -15,9 +15,9 @@ namespace ovisto {
 OvistoService::OvistoService()
     : data_(StartupSteps()),
       minVersion_([this] { return data_.minimumErpDatabaseVersion.ToString(); }),
-      frame_{log_, minVersion_, data_.DataRoot() / "sql", AdminConnectionSettings()},
+      frame_{data_, minVersion_, data_.DataRoot() / "sql", AdminConnectionSettings()},
       sessionMethods_(SessionMethodsContext{
-          log_,
+          data_,
           [this](const std::function<void(fb::Database&)>& use) {
               if (!systemDatabase_) throw std::runtime_error("La base de datos de sistema no está disponible");
               systemDatabase_->WithConnection(use);
@@ -34,7 +34,7 @@ OvistoService::~OvistoService() {
 TOvistoData::StartupSteps OvistoService::StartupSteps() {
     TOvistoData::StartupSteps steps;
     steps.getVersionInfo = [this](TOvistoData& data) {
-        TVersionValues values = FGetVersionInfo(versionInfo_, data.Sink());
+        TVersionValues values = FGetVersionInfo(versionInfo_, data);
         data.systemDatabaseVersion = values.sistema;
         data.minimumErpDatabaseVersion = values.minimaBD;
         if (values.producto) data.productVersion = *values.producto;
@@ -45,7 +45,7 @@ TOvistoData::StartupSteps OvistoService::StartupSteps() {
         options.defaultFolder = data.DefaultSystemDatabaseFolder();
         options.admin = AdminConnectionSettings();
         options.buildVersion = data.systemDatabaseVersion;
-        options.log = data.Sink();
+        options.log = &data;
         systemDatabase_ = std::make_unique<SystemDatabase>(data.Ini(), std::move(options));
         SystemDatabase& database = *systemDatabase_;
         data.SetDebugGate([&database] { return database.Config().ReadBoolean("Server\\Debug", false); });

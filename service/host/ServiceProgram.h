@@ -3,7 +3,7 @@
 #include <memory>
 #include <optional>
 
-#include "service/host/SessionStoreValues.h"
+#include "service/frame/FrameServices.h"
 #include "service/session/SessionMethods.h"
 #include "service/data/DataModule.h"
 #include "shared/version/Version.h"
@@ -38,7 +38,6 @@ private:
     std::optional<TVersion> productVersion_;
     std::unique_ptr<SystemDatabase> systemDatabase_;
     TOvistoData data_;
-    DataModuleLog log_{data_};
     MinVersionProvider minVersion_;
     FrameServices frame_;
     TSessionMethods sessionMethods_;

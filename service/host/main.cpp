@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         std::cerr << "OvistoSVC: " << e.what() << "\n";
         return 1;
     } catch (const std::exception& e) {
-        service.Data().WriteLog(ovisto::kLogError, "Sistema", "Sistema", std::string("Error iniciando el servicio: ") + e.what());
+        service.Data().WriteLog(ovisto::LogLevel::Error, ovisto::kLogSystem, ovisto::kLogSystem, std::string("Error iniciando el servicio: ") + e.what());
         std::cerr << "OvistoSVC: " << e.what() << "\n";
         return 1;
     }

@@ -30,7 +30,7 @@ nlohmann::ordered_json ReadPrefs(const rtl::IniFile& ini, std::string_view login
   return prefs;
 }
 
-bool WritePrefs(rtl::IniFile& ini, LogSink& log, std::string_view login, int connectionId,
+bool WritePrefs(rtl::IniFile& ini, LogWriter& log, std::string_view login, int connectionId,
                 const nlohmann::ordered_json& prefs) {
   try {
     if (!prefs.is_object()) throw std::invalid_argument("las preferencias no son un objeto JSON");
@@ -42,7 +42,7 @@ bool WritePrefs(rtl::IniFile& ini, LogSink& log, std::string_view login, int con
     }
     return true;
   } catch (const std::exception& error) {
-    log.WriteLog(0, std::string(login), std::to_string(connectionId),
+    log.WriteLog(LogLevel::Error, login, std::to_string(connectionId),
                  std::string("Error guardando prefs: ") + error.what());
     return false;
   }

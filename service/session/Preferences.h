@@ -32,7 +32,7 @@ nlohmann::ordered_json ReadPrefs(const rtl::IniFile& ini, std::string_view login
 // Writes the known keys that `prefs` holds (1 when the value's text is exactly "true", else 0).
 // True on success; a failure (prefs not an object, a login that cannot name an ini section, an
 // unwritable file) is logged at level 0 and answers false.
-bool WritePrefs(rtl::IniFile& ini, LogSink& log, std::string_view login, int connectionId,
+bool WritePrefs(rtl::IniFile& ini, LogWriter& log, std::string_view login, int connectionId,
                 const nlohmann::ordered_json& prefs);
 
 }  // namespace ovisto

@@ -63,7 +63,7 @@ std::optional<std::string> TSessionMethods::Decrypt(std::string_view scrambled) 
   try {
     return ovisto::Decrypt(scrambled, context_.settings.scramble);
   } catch (const std::exception& error) {
-    context_.log.WriteLog(0, "Sistema", "Sistema", std::string("Error en OvistoData::Decrypt ") + error.what());
+    context_.log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, std::string("Error en OvistoData::Decrypt ") + error.what());
     return std::nullopt;
   }
 }
@@ -104,7 +104,7 @@ std::optional<TUsuarioLogin> TSessionMethods::CheckUsuario(std::string_view logi
     code = kUserFound;
     return user;
   } catch (const std::exception& error) {
-    context_.log.WriteLog(0, "Sistema", "Sistema", error.what());
+    context_.log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, error.what());
     return std::nullopt;
   }
 }
@@ -130,17 +130,17 @@ Json TSessionMethods::LoginJSON(dsrest::Session& session, const std::string& usD
       session.set(std::string(kSessionPerfil), user->perfil);
       answer["SESSIONID"] = session.id();
       answer["PERFIL"] = user->perfil;
-      context_.log.WriteLog(3, login, "Sistema", "Login correcto");
+      context_.log.WriteLog(LogLevel::Success, login, kLogSystem, "Login correcto");
     } else {
       const char* text = code == kUserWrongPassword ? "Contraseña incorrecta"
                          : code == kUserUnknown     ? "Usuario no existente"
                                                     : "Error haciendo login. Revise el log.";
-      context_.log.WriteLog(0, login, "Sistema", text);
+      context_.log.WriteLog(LogLevel::Error, login, kLogSystem, text);
       answer["ERROR"] = text;
     }
   } catch (const std::exception& error) {
     answer["ERROR"] = error.what();
-    context_.log.WriteLog(0, login, "Sistema", std::string("Error en LoginJSON - ") + error.what());
+    context_.log.WriteLog(LogLevel::Error, login, kLogSystem, std::string("Error en LoginJSON - ") + error.what());
   }
   return answer;
 }
@@ -170,7 +170,7 @@ Json TSessionMethods::GetListaBD(dsrest::Session& session) {
     });
     if (list.empty()) list.push_back(Json{{"id", -1}, {"descripcion", "No hay bases de datos seleccionables"}});
   } catch (const std::exception& error) {
-    context_.log.WriteLog(0, *login, "Sistema", std::string("GetListaBD: ") + error.what());
+    context_.log.WriteLog(LogLevel::Error, *login, kLogSystem, std::string("GetListaBD: ") + error.what());
   }
   return list;
 }
@@ -207,12 +207,12 @@ Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id, c
     if (!connection) {
       const std::string text = "No se encuentra la conexión con ID " + std::to_string(id);
       answer["ERROR"] = text;
-      context_.log.WriteLog(0, "Sistema", "-", text);
+      context_.log.WriteLog(LogLevel::Error, kLogSystem, kLogNone, text);
       return answer;
     }
   } catch (const std::exception& error) {
     answer["ERROR"] = error.what();
-    context_.log.WriteLog(0, logUser, "Sistema", std::string("SeleccionarBD: ") + error.what());
+    context_.log.WriteLog(LogLevel::Error, logUser, kLogSystem, std::string("SeleccionarBD: ") + error.what());
     return answer;
   }
 
@@ -231,16 +231,16 @@ Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id, c
     session.set(std::string(kSessionBdId), std::to_string(id));
     session.set(std::string(kSessionDatabase), databaseName);
     session.set(std::string(kSessionDescription), connection->descripcion);
-    context_.log.WriteLogBD(2, logUser, id, connection->descripcion, "Base de datos seleccionada");
+    context_.log.WriteLogBD(LogLevel::Information, logUser, id, connection->descripcion, "Base de datos seleccionada");
     answer["OK"] = "true";
     answer["PREFS"] = std::move(prefs);
   } catch (const fb::DbError& error) {
     const std::string text = std::string("Error EIBError abriendo BD: ") + error.what();
-    context_.log.WriteLog(0, "Sistema", connection->descripcion, text);
+    context_.log.WriteLog(LogLevel::Error, kLogSystem, connection->descripcion, text);
     answer["ERROR"] = text;
   } catch (const std::exception& error) {
     const std::string text = std::string("Error abriendo BD: ") + error.what();
-    context_.log.WriteLog(0, "Sistema", connection->descripcion, text);
+    context_.log.WriteLog(LogLevel::Error, kLogSystem, connection->descripcion, text);
     answer["ERROR"] = text;
   }
   return answer;
@@ -254,7 +254,7 @@ Json TSessionMethods::GetVersionServicioJSON() {
   answer["urlInstalacion"] = "";
   answer["urlInstruccionesInstalacion"] = "";
   if (!context_.productVersion) {
-    context_.log.WriteLog(0, "Sistema", "Sistema", "Error obteniendo versión del servicio");
+    context_.log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, "Error obteniendo versión del servicio");
     return answer;
   }
   answer["major"] = context_.productVersion->major;
@@ -265,7 +265,7 @@ Json TSessionMethods::GetVersionServicioJSON() {
 }
 
 bool TSessionMethods::Conectado() {
-  context_.log.WriteLog(2, "-", "-", "Conectado OK");
+  context_.log.WriteLog(LogLevel::Information, kLogNone, kLogNone, "Conectado OK");
   return true;
 }
 
@@ -301,15 +301,15 @@ bool TSessionMethods::SavePrefs(dsrest::Session& session, const std::string& usD
     }
     // A session stores only its own user's preferences (section names ignore case, so do we).
     if (!rtl::EqualsIgnoringCase(logUser, *sessionLogin)) {
-      context_.log.WriteLog(0, *sessionLogin, "Prefs",
+      context_.log.WriteLog(LogLevel::Error, *sessionLogin, kLogPrefs,
                             "Preferencias rechazadas: la sesión no puede guardar las de otro usuario");
       return false;
     }
     const bool stored = WritePrefs(context_.ini, context_.log, logUser, id, *prefs);
-    if (stored) context_.log.WriteLog(2, logUser, description, "Preferencias guardadas.");
+    if (stored) context_.log.WriteLog(LogLevel::Information, logUser, description, "Preferencias guardadas.");
     return stored;
   } catch (const std::exception& error) {
-    context_.log.WriteLog(0, logUser, "Prefs", std::string("Error guardando preferecias: ") + error.what());
+    context_.log.WriteLog(LogLevel::Error, logUser, kLogPrefs, std::string("Error guardando preferecias: ") + error.what());
     return false;
   }
 }

@@ -33,7 +33,7 @@ using SystemDbAccess = std::function<void(const std::function<void(fb::Database&
 // What login, database selection, preferences and the liveness methods need of the service.
 // Everything here is shared by all request threads and must be safe to use from several at once.
 struct SessionMethodsContext {
-  LogSink& log;
+  LogWriter& log;
   SystemDbAccess systemDb;
   rtl::IniFile& ini;
   // "ProductVersion" of the service; empty when the version reader could not provide it.

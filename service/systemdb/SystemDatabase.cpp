@@ -18,7 +18,6 @@
 namespace ovisto {
 namespace {
 
-constexpr std::string_view kSistema = "Sistema";
 constexpr int kSweepInterval = 5000;
 
 // Server status codes that mean the attachment itself is gone.
@@ -55,8 +54,8 @@ SystemDatabase::SystemDatabase(rtl::IniFile& ini, SystemDatabaseOptions options)
   }
 }
 
-void SystemDatabase::Log(int level, std::string_view text) const {
-  if (options_.log) options_.log(level, kSistema, kSistema, text);
+void SystemDatabase::Log(LogLevel level, std::string_view text) const {
+  if (options_.log != nullptr) options_.log->WriteLog(level, kLogSystem, kLogSystem, text);
 }
 
 std::filesystem::path SystemDatabase::DatabaseFile() const {
@@ -104,16 +103,16 @@ bool SystemDatabase::OpenLocked() {
         throw;
       }
       creationTried_ = true;
-      Log(0, "La base de datos de Ovisto aún no existe. Inicie el servicio Ovisto por primera "
+      Log(LogLevel::Error, "La base de datos de Ovisto aún no existe. Inicie el servicio Ovisto por primera "
              "vez para crearla");
-      Log(0, error.what());
-      Log(0, "Intentando crearla");
+      Log(LogLevel::Error, error.what());
+      Log(LogLevel::Error, "Intentando crearla");
       if (!FCreaBDOvisto()) return false;
       database_ = fb::Database::Attach(databaseName_, options_.admin);
     }
   } catch (const std::exception& error) {
     database_ = fb::Database();
-    Log(0, std::string("TOvistoData::FOpenBDOvisto ") + error.what());
+    Log(LogLevel::Error, std::string("TOvistoData::FOpenBDOvisto ") + error.what());
     return false;
   }
   UpdateDBLocked();
@@ -132,7 +131,7 @@ bool SystemDatabase::FCreaBDOvisto() {
     created.close();
     return true;
   } catch (const std::exception& error) {
-    Log(0, std::string("TOvistoData::FCreaBDOvisto ") + error.what());
+    Log(LogLevel::Error, std::string("TOvistoData::FCreaBDOvisto ") + error.what());
   }
   // A file without its tables would open next time and never be completed: remove it, so
   // that the next start creates it again.
@@ -140,7 +139,7 @@ bool SystemDatabase::FCreaBDOvisto() {
     try {
       created.drop();
     } catch (const std::exception& error) {
-      Log(0, std::string("TOvistoData::FCreaBDOvisto ") + error.what());
+      Log(LogLevel::Error, std::string("TOvistoData::FCreaBDOvisto ") + error.what());
     }
   }
   return false;
@@ -181,7 +180,7 @@ void SystemDatabase::UpdateDBLocked() {
   const std::int32_t buildKey = options_.buildVersion.ToNumber(3);
   if (buildKey <= storedKey) {
     if (buildKey < storedKey) {
-      Log(1, "La versión de la base de datos de sistema (" + stored.ToString() +
+      Log(LogLevel::Warning, "La versión de la base de datos de sistema (" + stored.ToString() +
                  ") es posterior a la de este programa (" + options_.buildVersion.ToString() +
                  "); se conserva sin cambios");
     }
@@ -200,12 +199,12 @@ void SystemDatabase::UpdateDBLocked() {
       return a.version.ToNumber(3) < b.version.ToNumber(3);
     });
     for (const ScriptToRun& item : pending) {
-      Log(2, "Ejecutando script " + item.script->name);
+      Log(LogLevel::Information, "Ejecutando script " + item.script->name);
       RunScript(*item.script, item.version);
     }
   } catch (const std::exception& error) {
-    Log(0, "Ha habido un problema actualizando la base de datos a la nueva versión");
-    Log(0, error.what());
+    Log(LogLevel::Error, "Ha habido un problema actualizando la base de datos a la nueva versión");
+    Log(LogLevel::Error, error.what());
   }
 }
 
@@ -236,7 +235,7 @@ void SystemDatabase::OpenConfigLocked() {
   try {
     config_.Open(databaseName_);
   } catch (const std::exception& error) {
-    Log(0, std::string("TOvistoData::OpenConfig ") + error.what());
+    Log(LogLevel::Error, std::string("TOvistoData::OpenConfig ") + error.what());
   }
 }
 

@@ -10,8 +10,8 @@
 #include "platform/fb/ConnectionSettings.h"
 #include "platform/fb/Database.h"
 #include "service/systemdb/ConfigStore.h"
-#include "service/systemdb/LogFunction.h"
 #include "service/systemdb/UpgradeScripts.h"
+#include "shared/log/LogWriter.h"
 #include "shared/version/Version.h"
 
 namespace ovisto {
@@ -35,7 +35,8 @@ struct SystemDatabaseOptions {
   TVersion buildVersion{1, 0, 1, 0};
   // The upgrade scripts; empty means those of this build (TFScriptsDB with SeedPassword()).
   std::function<std::vector<TUpgradeScript>()> scripts;
-  LogFunction log;
+  // Where its records go (user and origin "Sistema"); none when null. Must outlive the object.
+  LogWriter* log = nullptr;
 };
 
 class SystemDatabase {
@@ -93,7 +94,7 @@ class SystemDatabase {
   void RunScript(const TUpgradeScript& script, const TVersion& version);
   fb::Database& ConnectedDatabase();
   void DropIfConnectionLost() noexcept;
-  void Log(int level, std::string_view text) const;
+  void Log(LogLevel level, std::string_view text) const;
 
   rtl::IniFile& ini_;
   SystemDatabaseOptions options_;

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "service/systemdb/LogFunction.h"
+#include "shared/log/LogWriter.h"
 #include "shared/version/Version.h"
 #include "shared/version/VersionInfoReader.h"
 
@@ -21,6 +21,6 @@ struct TVersionValues {
 // system-database version falls back to 1.0.0.0 and the minimum ERP version to 6.4.0.0, each
 // followed by the level-0 record "TOvistoData::FGetVersionInfo <message>"; the product version
 // keeps what was read before the failure. Raises nothing.
-TVersionValues FGetVersionInfo(TAppVersionInfo& versionInfo, const LogFunction& log);
+TVersionValues FGetVersionInfo(TAppVersionInfo& versionInfo, LogWriter& log);
 
 }  // namespace ovisto

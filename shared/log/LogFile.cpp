@@ -66,7 +66,7 @@ void LogFile::Rotate(rtl::TDateTime now) {
     const bool copied = std::filesystem::copy_file(path_, folder_ / copyName,
                                                    std::filesystem::copy_options::overwrite_existing, error);
     Open(copied);
-    if (copied) Append(FormatLogRecord(TimeText(now), 2, "Sistema", kCopyText, kCopyText));
+    if (copied) Append(FormatLogRecord(TimeText(now), LogLevel::Information, kLogSystem, kCopyText, kCopyText));
 }
 
 void LogFile::Append(const std::string& record) {
@@ -74,11 +74,11 @@ void LogFile::Append(const std::string& record) {
     if (::write(fd_, record.data(), record.size()) == static_cast<ssize_t>(record.size())) ::fdatasync(fd_);
 }
 
-void LogFile::Write(std::uint8_t level, std::string_view user, std::string_view origin,
+void LogFile::WriteLog(LogLevel level, std::string_view user, std::string_view origin,
                     std::string_view text) noexcept {
     try {
         const std::lock_guard lock(mutex_);
-        if (level == 5 && !(debugGate_ && debugGate_())) return;
+        if (level == LogLevel::Debug && !(debugGate_ && debugGate_())) return;
         const rtl::TDateTime now = clock_();
         const std::string record = FormatLogRecord(TimeText(now), level, user, origin, text);
         if (NeedsRotation()) Rotate(now);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/rtl/DateTime.h"
+#include "shared/log/LogWriter.h"
 
 namespace ovisto {
 
@@ -18,13 +19,13 @@ inline constexpr std::uintmax_t kLogRotationSize = 2'000'000;
 // rotated into "<copy prefix>_ddmmyyyy.log" once it has grown above 2,000,000 bytes.
 // Safe to call from any thread; the whole write (debug gate, size check, rotation, append)
 // runs for one record at a time. Other processes may append to the same file.
-class LogFile {
+class LogFile : public LogWriter {
 public:
     using Clock = std::function<rtl::TDateTime()>;  // local time; rtl::Now by default
 
     // Creates the folder when missing and opens (or creates) the file for appending.
     LogFile(std::filesystem::path folder, std::string fileName, std::string copyPrefix, Clock clock = nullptr);
-    ~LogFile();
+    ~LogFile() override;
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
@@ -36,7 +37,8 @@ public:
     void SetDateSeparator(char separator) { dateSeparator_ = separator; }
 
     // Never throws; a record that cannot be written is lost.
-    void Write(std::uint8_t level, std::string_view user, std::string_view origin, std::string_view text) noexcept;
+    void WriteLog(LogLevel level, std::string_view user, std::string_view origin,
+                  std::string_view text) noexcept override;
 
     const std::filesystem::path& Path() const { return path_; }
 

@@ -19,9 +19,9 @@ std::string Clean(std::string_view field, bool commasToBlanks) {
 
 }  // namespace
 
-std::string FormatLogRecord(std::string_view timeText, std::uint8_t level, std::string_view user,
+std::string FormatLogRecord(std::string_view timeText, LogLevel level, std::string_view user,
                             std::string_view origin, std::string_view text) {
-    const std::string utf8 = Clean(timeText, false) + ", " + std::to_string(level) + ", " + Clean(user, false) +
+    const std::string utf8 = Clean(timeText, false) + ", " + std::to_string(static_cast<int>(level)) + ", " + Clean(user, false) +
                              ", " + Clean(origin, false) + ", " + Clean(text, true);
     std::string record = rtl::Utf8ToCp1252(utf8);
     record.resize(kLogTextSize, ' ');

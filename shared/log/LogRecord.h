@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "shared/log/LogWriter.h"
+
 namespace ovisto {
 
 inline constexpr std::size_t kLogRecordSize = 500;  // 498 bytes of text + CR LF
@@ -13,7 +15,7 @@ inline constexpr std::size_t kLogRecordSize = 500;  // 498 bytes of text + CR LF
 // (CR, LF, TAB...) in user, origin and text become blanks, so a record can neither be split
 // nor forged. Inputs are UTF-8; the cut never splits a character, since WIN1252 has one byte
 // per character.
-std::string FormatLogRecord(std::string_view timeText, std::uint8_t level, std::string_view user,
+std::string FormatLogRecord(std::string_view timeText, LogLevel level, std::string_view user,
                             std::string_view origin, std::string_view text);
 
 }  // namespace ovisto

@@ -25,7 +25,7 @@ class VistaPathsTest : public ::testing::Test {
     });
   }
 
-  test::TempFolder temp;
+  testing::TempFolder temp;
   std::map<std::string, std::string> environment;
 };
 

@@ -25,8 +25,8 @@ std::string SessionOf(std::string_view pragma) {
 
 Reply ClientSession::Call(const std::string& method, const std::vector<std::string>& parameters) {
   std::string target = kRest + method + "/";
-  for (const std::string& parameter : parameters) target += dsrest::test::PercentEncoded(parameter) + "/";
-  dsrest::test::Headers headers;
+  for (const std::string& parameter : parameters) target += testing::PercentEncoded(parameter) + "/";
+  testing::Headers headers;
   if (!sid_.empty()) headers["Pragma"] = "dssession=" + sid_;
   const auto response = client_.get(target, headers);
   if (sid_.empty()) sid_ = SessionOf(std::string(response[boost::beast::http::field::pragma]));

@@ -26,7 +26,7 @@ class ClientSession {
   const std::string& sid() const { return sid_; }
 
  private:
-  dsrest::test::TestClient client_;
+  testing::TestClient client_;
   std::string sid_;
 };
 

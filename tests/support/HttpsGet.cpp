@@ -6,7 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace ovisto::test {
+namespace ovisto::testing {
 
 namespace {
 
@@ -46,4 +46,4 @@ int FreeLoopbackPort() {
     return ntohs(address.sin_port);
 }
 
-}  // namespace ovisto::test
+}  // namespace ovisto::testing

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-namespace ovisto::test {
+namespace ovisto::testing {
 
 struct HttpsAnswer {
     long status = 0;  // 0: no answer (connection refused, TLS failure...)
@@ -17,4 +17,4 @@ HttpsAnswer HttpsGet(int port, const std::string& path, const std::filesystem::p
 // A TCP port on 127.0.0.1 that was free a moment ago.
 int FreeLoopbackPort();
 
-}  // namespace ovisto::test
+}  // namespace ovisto::testing

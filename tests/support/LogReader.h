@@ -7,7 +7,7 @@
 
 #include "platform/rtl/Codepage.h"
 
-namespace ovisto::test {
+namespace ovisto::testing {
 
 // The records of a log file as UTF-8 "<level>|<user>|<origin>|<text>" (fields without the
 // time; trailing blanks removed).
@@ -30,4 +30,4 @@ inline std::vector<std::string> ReadLogRecords(const std::filesystem::path& file
     return records;
 }
 
-}  // namespace ovisto::test
+}  // namespace ovisto::testing

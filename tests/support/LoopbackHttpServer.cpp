@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-namespace ovisto::test {
+namespace ovisto::testing {
 namespace asio = boost::asio;
 using asio::ip::tcp;
 
@@ -109,4 +109,4 @@ unsigned short UnusedLoopbackPort() {
   return probe.local_endpoint().port();
 }
 
-}  // namespace ovisto::test
+}  // namespace ovisto::testing

@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-namespace ovisto::test {
+namespace ovisto::testing {
 
 struct HttpAnswer {
   int status = 200;
@@ -59,4 +59,4 @@ class LoopbackHttpServer {
 // A loopback port on which nothing listens (bound once, then released).
 unsigned short UnusedLoopbackPort();
 
-}  // namespace ovisto::test
+}  // namespace ovisto::testing

@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace ovisto::test {
+namespace ovisto::testing {
 
 LoopbackHttpsHost::LoopbackHttpsHost(const std::filesystem::path& workFolder) : caFile_(workFolder / "host-ca.pem") {
     certificate_.WriteCertificate(caFile_);
@@ -94,4 +94,4 @@ void LoopbackHttpsHost::Answer(int clientFd) {
     SSL_free(ssl);
 }
 
-}  // namespace ovisto::test
+}  // namespace ovisto::testing

@@ -9,7 +9,7 @@
 
 typedef struct ssl_ctx_st SSL_CTX;
 
-namespace ovisto::test {
+namespace ovisto::testing {
 
 // An HTTPS file host on 127.0.0.1 (ephemeral port) answering GET requests from a table of
 // path -> (status, body); unknown paths get 404. Its certificate is CaFile()'s.
@@ -40,4 +40,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace ovisto::test
+}  // namespace ovisto::testing

@@ -9,7 +9,7 @@
 
 #include "tests/support/TempFolder.h"
 
-namespace ovisto::test {
+namespace ovisto::testing {
 namespace {
 
 class ProcessFolders : public ::testing::Environment {
@@ -31,4 +31,4 @@ class ProcessFolders : public ::testing::Environment {
     ::testing::AddGlobalTestEnvironment(new ProcessFolders);
 
 }  // namespace
-}  // namespace ovisto::test
+}  // namespace ovisto::testing

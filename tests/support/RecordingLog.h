@@ -1,34 +1,56 @@
 #pragma once
 
 #include <mutex>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "service/systemdb/LogFunction.h"
+#include "shared/log/LogWriter.h"
 
-namespace ovisto::test {
+namespace ovisto::testing {
 
-// Keeps every record as "<level>|<user>|<origin>|<text>".
-class RecordingLog {
-public:
-    LogFunction Sink() {
-        return [this](int level, std::string_view user, std::string_view origin, std::string_view text) {
-            Write(level, user, origin, text);
-        };
-    }
-    void Write(int level, std::string_view user, std::string_view origin, std::string_view text) {
-        const std::lock_guard lock(mutex_);
-        records_.push_back(std::to_string(level) + "|" + std::string(user) + "|" + std::string(origin) + "|" +
-                           std::string(text));
-    }
-    std::vector<std::string> Records() const {
-        const std::lock_guard lock(mutex_);
-        return records_;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> records_;
+// One record as a writer received it; `level` is the number the log file would carry.
+struct LogRecord {
+  int level = 0;
+  std::string user;
+  std::string origin;  // WriteLogBD records: "<id>-<description>"
+  std::string text;
+  bool throughWriteLogBD = false;
+  friend bool operator==(const LogRecord&, const LogRecord&) = default;
 };
 
-}  // namespace ovisto::test
+std::ostream& operator<<(std::ostream& out, const LogRecord& record);
+
+// A log writer that keeps every record; safe for concurrent calls.
+class RecordingLog : public LogWriter {
+ public:
+  void WriteLog(LogLevel level, std::string_view user, std::string_view origin,
+                std::string_view text) noexcept override;
+  void WriteLogBD(LogLevel level, std::string_view user, int connectionId,
+                  std::string_view description, std::string_view text) noexcept override;
+
+  std::vector<LogRecord> Records() const;
+  // The records as "<level>|<user>|<origin>|<text>".
+  std::vector<std::string> Lines() const;
+  // The records so far, forgotten.
+  std::vector<LogRecord> Take();
+  // Whether a record of `level` has a text starting with `textStart`.
+  bool Has(int level, std::string_view textStart) const;
+  // Whether a record of any level has a text starting with `textStart`.
+  bool Logged(std::string_view textStart) const;
+
+ private:
+  void Add(LogRecord record);
+
+  mutable std::mutex mutex_;
+  std::vector<LogRecord> records_;
+};
+
+// A log writer that drops every record (load drivers).
+class DiscardingLog : public LogWriter {
+ public:
+  void WriteLog(LogLevel, std::string_view, std::string_view, std::string_view) noexcept override {}
+};
+
+}  // namespace ovisto::testing

@@ -78,7 +78,7 @@ std::string CreateErpDatabase(const TempDbFolder& folder, int rows) {
 }
 
 struct ServiceUnderTest::Impl {
-  Impl(int erpRows, std::size_t serverThreads, LogSink& logSink)
+  Impl(int erpRows, std::size_t serverThreads, LogWriter& logSink)
       : log(logSink),
         system(folder),
         erp(CreateErpDatabase(folder, erpRows)),
@@ -103,7 +103,7 @@ struct ServiceUnderTest::Impl {
                    return RunDataMethod(kGetArticulosPrueba, session, call.text(0), frame);
                  });
 
-    const auto& files = dsrest::test::TestCertificates::shared();
+    const auto& files = testing::TestCertificates::shared();
     dsrest::ServerSettings settings;
     settings.address = "127.0.0.1";
     settings.port = 0;
@@ -117,7 +117,7 @@ struct ServiceUnderTest::Impl {
     if (server) server->stop();
   }
 
-  LogSink& log;
+  LogWriter& log;
   TempDbFolder folder;
   TestSystemDb system;
   std::string erp;
@@ -127,7 +127,7 @@ struct ServiceUnderTest::Impl {
   std::optional<dsrest::Server> server;
 };
 
-ServiceUnderTest::ServiceUnderTest(int erpRows, std::size_t serverThreads, LogSink& log)
+ServiceUnderTest::ServiceUnderTest(int erpRows, std::size_t serverThreads, LogWriter& log)
     : impl_(std::make_unique<Impl>(erpRows, serverThreads, log)) {}
 
 ServiceUnderTest::~ServiceUnderTest() = default;

@@ -34,7 +34,7 @@ std::string CreateErpDatabase(const TempDbFolder& folder, int rows);
 class ServiceUnderTest {
  public:
   // `log` receives every record of the service; it must outlive this object.
-  ServiceUnderTest(int erpRows, std::size_t serverThreads, LogSink& log);
+  ServiceUnderTest(int erpRows, std::size_t serverThreads, LogWriter& log);
   ~ServiceUnderTest();
   ServiceUnderTest(const ServiceUnderTest&) = delete;
   ServiceUnderTest& operator=(const ServiceUnderTest&) = delete;

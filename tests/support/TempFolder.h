@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-namespace ovisto::test {
+namespace ovisto::testing {
 
 // A fresh folder below the system's temp folder, removed with everything in it.
 class TempFolder {
@@ -32,4 +32,4 @@ private:
     std::filesystem::path path_;
 };
 
-}  // namespace ovisto::test
+}  // namespace ovisto::testing

@@ -10,7 +10,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-namespace ovisto::test {
+namespace ovisto::testing {
 
 struct TestCertificate::Impl {
     EVP_PKEY* key = nullptr;
@@ -104,4 +104,4 @@ void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
-}  // namespace ovisto::test
+}  // namespace ovisto::testing

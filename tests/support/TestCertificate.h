@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-namespace ovisto::test {
+namespace ovisto::testing {
 
 // A self-signed RSA certificate with its key, valid from yesterday to now + daysLeft days
 // (negative: already expired), for CN and subjectAltName IP 127.0.0.1.
@@ -29,4 +29,4 @@ private:
 
 void WriteFile(const std::filesystem::path& file, const std::string& bytes);
 
-}  // namespace ovisto::test
+}  // namespace ovisto::testing

@@ -7,7 +7,7 @@
 
 #include "tests/support/TestCertificate.h"
 
-namespace ovisto::dsrest::test {
+namespace ovisto::testing {
 namespace {
 
 TestCertificates make() {
@@ -21,12 +21,12 @@ TestCertificates make() {
     files.pkcs12Key = files.folder / "server.pfx";
     files.otherKey = files.folder / "other.key";
 
-    const ovisto::test::TestCertificate server(30, "127.0.0.1");
+    const ovisto::testing::TestCertificate server(30, "127.0.0.1");
     server.WriteCertificate(files.certificate);
-    ovisto::test::WriteFile(files.plainKey, server.KeyPem());
-    ovisto::test::WriteFile(files.encryptedKey, server.KeyEncryptedPem(files.passKey));
-    ovisto::test::WriteFile(files.pkcs12Key, server.KeyPkcs12(files.passKey));
-    ovisto::test::WriteFile(files.otherKey, ovisto::test::TestCertificate(30, "otro").KeyPem());
+    ovisto::testing::WriteFile(files.plainKey, server.KeyPem());
+    ovisto::testing::WriteFile(files.encryptedKey, server.KeyEncryptedPem(files.passKey));
+    ovisto::testing::WriteFile(files.pkcs12Key, server.KeyPkcs12(files.passKey));
+    ovisto::testing::WriteFile(files.otherKey, ovisto::testing::TestCertificate(30, "otro").KeyPem());
     return files;
 }
 
@@ -44,4 +44,4 @@ const TestCertificates& TestCertificates::shared() {
     return holder.files;
 }
 
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::testing

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace ovisto::dsrest::test {
+namespace ovisto::testing {
 
 struct TestCertificates {
     std::filesystem::path folder;
@@ -21,4 +21,4 @@ struct TestCertificates {
     static const TestCertificates& shared();
 };
 
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::testing

@@ -10,7 +10,7 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
-namespace ovisto::dsrest::test {
+namespace ovisto::testing {
 
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
@@ -108,4 +108,4 @@ std::string PercentEncoded(const std::string& text) {
     return encoded;
 }
 
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::testing

@@ -14,7 +14,7 @@
 #include <map>
 #include <string>
 
-namespace ovisto::dsrest::test {
+namespace ovisto::testing {
 
 using Response = boost::beast::http::response<boost::beast::http::string_body>;
 using Headers = std::map<std::string, std::string>;
@@ -55,4 +55,4 @@ int handshakeFailureReason(std::uint16_t port, TlsVersions versions);
 // A text as one URL path segment: every byte but the unreserved ones as %XX.
 std::string PercentEncoded(const std::string& text);
 
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::testing

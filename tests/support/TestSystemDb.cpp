@@ -12,22 +12,35 @@
 
 namespace ovisto::testing {
 
+namespace {
+
+// Shows the system database's error records on stderr, where a failing test prints them.
+class ErrorsToStderr : public LogWriter {
+ public:
+  void WriteLog(LogLevel level, std::string_view, std::string_view, std::string_view text) noexcept override {
+    if (level == LogLevel::Error) {
+      std::fprintf(stderr, "system database: %.*s\n", static_cast<int>(text.size()), text.data());
+    }
+  }
+};
+
+}  // namespace
+
 struct TestSystemDb::Impl {
   explicit Impl(const TempDbFolder& folder)
-      : ini(std::filesystem::path(folder.path()) / "system.ini"), database(ini, Options(folder)) {}
+      : ini(std::filesystem::path(folder.path()) / "system.ini"), database(ini, Options(folder, log)) {}
 
-  static SystemDatabaseOptions Options(const TempDbFolder& folder) {
+  static SystemDatabaseOptions Options(const TempDbFolder& folder, LogWriter& log) {
     SystemDatabaseOptions options;
     options.defaultFolder = std::filesystem::path(folder.path()) / "data";
     options.serverPrefix = std::string(kLocalServerHost) + ":";
     options.admin = LocalServerSettings();
     options.buildVersion = TVersion(1, 0, 1, 0);
-    options.log = [](int level, std::string_view, std::string_view, std::string_view text) {
-      if (level == 0) std::fprintf(stderr, "system database: %.*s\n", static_cast<int>(text.size()), text.data());
-    };
+    options.log = &log;
     return options;
   }
 
+  ErrorsToStderr log;
   rtl::IniFile ini;
   SystemDatabase database;
 };

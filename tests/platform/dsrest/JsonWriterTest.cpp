@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace ovisto::dsrest::test {
+namespace ovisto::dsrest {
+
+using testing::TestClient;
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -125,4 +127,4 @@ TEST_F(JsonEnvelope, ErrorBodiesAreAsciiToo) {
 }
 
 }  // namespace
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::dsrest

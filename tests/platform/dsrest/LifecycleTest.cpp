@@ -11,7 +11,12 @@
 #include <atomic>
 #include <thread>
 
-namespace ovisto::dsrest::test {
+namespace ovisto::dsrest {
+
+using testing::TestClient;
+using testing::Response;
+using testing::handshakeFailureReason;
+using testing::TestCertificates;
 namespace {
 
 namespace http = boost::beast::http;
@@ -167,4 +172,4 @@ TEST(Lifecycle, SixtyFourClientsAtOnceGetEveryAnswerRight) {
 }
 
 }  // namespace
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::dsrest

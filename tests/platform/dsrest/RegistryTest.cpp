@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace ovisto::dsrest::test {
+namespace ovisto::dsrest {
 namespace {
 
 TEST(MethodRegistry, DeducesParameterAndReturnKindsFromMemberFunctions) {
@@ -46,4 +46,4 @@ TEST(MethodRegistry, NamesAreUniqueIgnoringCaseAndFoundInAnyCase) {
 }
 
 }  // namespace
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::dsrest

@@ -9,7 +9,11 @@
 #include <regex>
 #include <thread>
 
-namespace ovisto::dsrest::test {
+namespace ovisto::dsrest {
+
+using testing::TestClient;
+using testing::Response;
+using testing::Headers;
 namespace {
 
 namespace http = boost::beast::http;
@@ -159,4 +163,4 @@ TEST_F(Sessions, CloseSessionEndsTheSessionItNames) {
 }
 
 }  // namespace
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::dsrest

@@ -4,7 +4,9 @@
 
 #include <stdexcept>
 
-namespace ovisto::dsrest::test {
+namespace ovisto::dsrest {
+
+using testing::TestCertificates;
 
 std::atomic<int> TestMethods::live{0};
 
@@ -79,4 +81,4 @@ std::unique_ptr<Server> startTestServer(ServerSettings settings) {
     return server;
 }
 
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::dsrest

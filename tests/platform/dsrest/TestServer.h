@@ -8,7 +8,7 @@
 #include <atomic>
 #include <memory>
 
-namespace ovisto::dsrest::test {
+namespace ovisto::dsrest {
 
 inline constexpr const char* kRest = "/datasnap/rest/TOvistoServerMethods/";
 
@@ -33,4 +33,4 @@ MethodRegistry testMethods();
 ServerSettings testSettings();
 std::unique_ptr<Server> startTestServer(ServerSettings settings = testSettings());
 
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::dsrest

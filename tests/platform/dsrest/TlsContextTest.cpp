@@ -8,7 +8,9 @@
 #include <fstream>
 #include <optional>
 
-namespace ovisto::dsrest::test {
+namespace ovisto::dsrest {
+
+using testing::TestCertificates;
 namespace {
 
 std::filesystem::path writeFile(const std::string& name, const std::string& content) {
@@ -68,4 +70,4 @@ TEST(TlsContext, LoadsEveryKeyFormAndClassifiesFailures) {
 }
 
 }  // namespace
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::dsrest

@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-namespace ovisto::dsrest::test {
+namespace ovisto::dsrest {
+
+using testing::TestClient;
+using testing::Response;
 namespace {
 
 namespace http = boost::beast::http;
@@ -165,4 +168,4 @@ TEST_F(WireFormat, PreflightAnswers204WithAllowedMethodsAndHeaders) {
 }
 
 }  // namespace
-}  // namespace ovisto::dsrest::test
+}  // namespace ovisto::dsrest

@@ -19,7 +19,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 }
 
 TEST(PidFile, IsLockedWhileHeldAndHoldsThePidOncePublished) {
-    test::TempFolder folder;
+    testing::TempFolder folder;
     const auto path = folder.Path() / "ovisto.pid";
     {
         PidFile pid(path);
@@ -33,7 +33,7 @@ TEST(PidFile, IsLockedWhileHeldAndHoldsThePidOncePublished) {
 }
 
 TEST(PidFile, SecondHolderIsRefusedUntilTheFirstEnds) {
-    test::TempFolder folder;
+    testing::TempFolder folder;
     const auto path = folder.Path() / "ovisto.pid";
     std::optional<PidFile> first(std::in_place, path);
     EXPECT_THROW(PidFile second(path), std::system_error);
@@ -42,7 +42,7 @@ TEST(PidFile, SecondHolderIsRefusedUntilTheFirstEnds) {
 }
 
 TEST(PidFile, StalePidFileWithoutLockIsTakenOver) {
-    test::TempFolder folder;
+    testing::TempFolder folder;
     const auto path = folder.Path() / "ovisto.pid";
     std::ofstream(path) << "999999\n";
     EXPECT_FALSE(IsPidFileLocked(path));

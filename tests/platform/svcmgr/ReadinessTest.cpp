@@ -47,7 +47,7 @@ protected:
 };
 
 TEST_F(Readiness, SendsTheStateToAPathSocket) {
-    test::TempFolder folder;
+    testing::TempFolder folder;
     const std::string name = (folder.Path() / "notify").string();
     NotifyListener listener(name);
     ASSERT_TRUE(listener.Bound());

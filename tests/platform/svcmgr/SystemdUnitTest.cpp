@@ -16,7 +16,7 @@ class SystemdUnit : public ::testing::Test {
 protected:
     void SetUp() override { ::setenv("OVISTO_SYSTEMD_UNIT_DIR", folder_.Path().c_str(), 1); }
     void TearDown() override { ::unsetenv("OVISTO_SYSTEMD_UNIT_DIR"); }
-    test::TempFolder folder_;
+    testing::TempFolder folder_;
 };
 
 TEST_F(SystemdUnit, WritesANotifyUnitStartingTheProgramAndRemovesIt) {

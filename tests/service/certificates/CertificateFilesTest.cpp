@@ -11,8 +11,8 @@ namespace {
 class CertificateFilesTest : public ::testing::Test {
 protected:
     std::filesystem::path Cer() const { return temp_.Path() / "ovisto.cer"; }
-    test::TempFolder temp_;
-    test::TestCertificate certificate_{90, "ovisto.corvane.es"};
+    testing::TempFolder temp_;
+    testing::TestCertificate certificate_{90, "ovisto.corvane.es"};
 };
 
 TEST_F(CertificateFilesTest, ReadsCommonNameAndEndOfValidity) {
@@ -29,7 +29,7 @@ TEST_F(CertificateFilesTest, MissingOrGarbageCertificateIsNamedByItsProblem) {
     } catch (const CertificateError& e) {
         EXPECT_EQ(e.Problem(), CertificateProblem::CertificateMissing);
     }
-    test::WriteFile(Cer(), "-----BEGIN CERTIFICATE-----\ngarbage\n-----END CERTIFICATE-----\n");
+    testing::WriteFile(Cer(), "-----BEGIN CERTIFICATE-----\ngarbage\n-----END CERTIFICATE-----\n");
     try {
         LoadCertificateInfo(Cer());
         ADD_FAILURE() << "no error";

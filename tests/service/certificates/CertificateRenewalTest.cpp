@@ -29,7 +29,7 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(Folder());
         working_.WriteCertificate(Folder() / "ovisto.cer");
-        test::WriteFile(Folder() / "ovisto.pfx", working_.KeyPkcs12(kPassKey));
+        testing::WriteFile(Folder() / "ovisto.pfx", working_.KeyPkcs12(kPassKey));
     }
     std::filesystem::path Folder() const { return temp_.Path() / "CertFiles"; }
     CertificateSettings Settings() const { return {kPassKey, host_.Url(), host_.CaFile().string()}; }
@@ -38,36 +38,36 @@ protected:
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Folder()), {}), 2) << "temp files left";
     }
 
-    test::TempFolder temp_;
-    test::LoopbackHttpsHost host_{temp_.Path()};
-    test::TestCertificate working_{5};
-    test::TestCertificate renewed_{365, "renovado"};
-    test::RecordingLog log_;
+    testing::TempFolder temp_;
+    testing::LoopbackHttpsHost host_{temp_.Path()};
+    testing::TestCertificate working_{5};
+    testing::TestCertificate renewed_{365, "renovado"};
+    testing::RecordingLog log_;
 };
 
 TEST_F(CertificateRenewalTest, GoodFilesReplaceTheWorkingPair) {
     host_.Serve("/ovisto.cer", 200, renewed_.CertificatePem());
     host_.Serve("/ovisto.pfx", 200, renewed_.KeyPkcs12(kPassKey));
-    EXPECT_TRUE(RenewCertificateFiles(Folder(), Settings(), log_.Sink()));
+    EXPECT_TRUE(RenewCertificateFiles(Folder(), Settings(), log_));
     EXPECT_EQ(LoadCertificateInfo(Folder() / "ovisto.cer").commonName, "renovado");
     EXPECT_NO_THROW(dsrest::makeServerTlsContext({Folder() / "ovisto.cer", Folder() / "ovisto.pfx", kPassKey}));
-    EXPECT_THAT(log_.Records(), ElementsAre("2|Sistema|Sistema|Intentando descargar nuevos certificados...",
+    EXPECT_THAT(log_.Lines(), ElementsAre("2|Sistema|Sistema|Intentando descargar nuevos certificados...",
                                             "3|Sistema|Sistema|Nuevo certificado descargado.",
                                             "3|Sistema|Sistema|Nueva clave de certificado descargada."));
 }
 
 TEST_F(CertificateRenewalTest, MissingKeyOnTheHostKeepsTheWorkingPair) {
     host_.Serve("/ovisto.cer", 200, renewed_.CertificatePem());
-    EXPECT_FALSE(RenewCertificateFiles(Folder(), Settings(), log_.Sink()));
+    EXPECT_FALSE(RenewCertificateFiles(Folder(), Settings(), log_));
     ExpectWorkingPairKept();
-    const auto records = log_.Records();
+    const auto records = log_.Lines();
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[2], "0|Sistema|Sistema|Error descargando clave de certificado.");
     EXPECT_THAT(records[3], ::testing::HasSubstr("404"));
 }
 
 TEST_F(CertificateRenewalTest, UnusableDownloadsKeepTheWorkingPair) {
-    const test::TestCertificate expired(-1);
+    const testing::TestCertificate expired(-1);
     struct Case {
         const char* name;
         std::string certificate, key;
@@ -82,10 +82,10 @@ TEST_F(CertificateRenewalTest, UnusableDownloadsKeepTheWorkingPair) {
         SCOPED_TRACE(c.name);
         host_.Serve("/ovisto.cer", 200, c.certificate);
         host_.Serve("/ovisto.pfx", 200, c.key);
-        test::RecordingLog log;
-        EXPECT_FALSE(RenewCertificateFiles(Folder(), Settings(), log.Sink()));
+        testing::RecordingLog log;
+        EXPECT_FALSE(RenewCertificateFiles(Folder(), Settings(), log));
         ExpectWorkingPairKept();
-        EXPECT_THAT(log.Records().back(),
+        EXPECT_THAT(log.Lines().back(),
                     ::testing::StartsWith("0|Sistema|Sistema|Los ficheros de certificado descargados no son válidos: "));
     }
 }
@@ -95,9 +95,9 @@ TEST_F(CertificateRenewalTest, AnUntrustedHostIsRefused) {
     host_.Serve("/ovisto.pfx", 200, renewed_.KeyPkcs12(kPassKey));
     CertificateSettings settings = Settings();
     settings.hostCaFile = (Folder() / "ovisto.cer").string();  // a CA that did not sign the host
-    EXPECT_FALSE(RenewCertificateFiles(Folder(), settings, log_.Sink()));
+    EXPECT_FALSE(RenewCertificateFiles(Folder(), settings, log_));
     ExpectWorkingPairKept();
-    EXPECT_EQ(log_.Records()[1], "0|Sistema|Sistema|Error descargando nuevo certificado.");
+    EXPECT_EQ(log_.Lines()[1], "0|Sistema|Sistema|Error descargando nuevo certificado.");
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ std::string ReadAll(const std::filesystem::path& path) {
 
 class OvistoDataTest : public ::testing::Test {
 protected:
-    test::TempFolder temp_;
+    testing::TempFolder temp_;
     TVistaPaths paths_{[this](const std::string& name) -> std::optional<std::string> {
         if (name == "OVISTO_COMMON_DATA_DIR") return (temp_.Path() / "common").string();
         if (name == "OVISTO_USER_DATA_DIR") return (temp_.Path() / "user").string();
@@ -48,7 +48,7 @@ TEST_F(OvistoDataTest, StartupStepsRunInOrderAndMayLog) {
     steps.getVersionInfo = [&](TOvistoData& data) {
         calls.push_back("versions");
         data.productVersion = TVersion(3, 0, 0, 4);
-        data.WriteLog(2, "Sistema", "Sistema", "La versión de la bbdd de sistema Ovisto es: 1.0.1.0");
+        data.WriteLog(LogLevel::Information, "Sistema", "Sistema", "La versión de la bbdd de sistema Ovisto es: 1.0.1.0");
     };
     steps.openSystemDatabase = [&](TOvistoData&) {
         calls.push_back("database");
@@ -62,11 +62,11 @@ TEST_F(OvistoDataTest, StartupStepsRunInOrderAndMayLog) {
 
 TEST_F(OvistoDataTest, WriteLogBDNamesTheConnectionInTheOrigin) {
     TOvistoData data({}, &paths_);
-    data.WriteLogBD(2, "ANA", 3, "Tienda", "Base de datos seleccionada");
+    data.WriteLogBD(LogLevel::Information, "ANA", 3, "Tienda", "Base de datos seleccionada");
     data.UseServiceDateSeparator();
-    data.WriteLog(5, "-", "-", "sin depuración");
+    data.WriteLog(LogLevel::Debug, "-", "-", "sin depuración");
     data.SetDebugGate([] { return true; });
-    data.WriteLog(5, "-", "-", "con depuración");
+    data.WriteLog(LogLevel::Debug, "-", "-", "con depuración");
     const std::string content = ReadAll(data.LogFilePath());
     ASSERT_EQ(content.size(), 2 * kLogRecordSize);
     EXPECT_EQ(content.substr(2, 1), "/");

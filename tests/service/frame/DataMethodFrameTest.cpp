@@ -147,7 +147,7 @@ TEST_F(FrameTest, WithoutLoginAnswersTheTimeAloneAndLogsNothing) {
                                  std::regex(R"(\d\d-\d\d-\d{4} \d\d:\d\d:\d\d)")))
         << answer["TIMEST"];
   }
-  EXPECT_TRUE(log_.records().empty());
+  EXPECT_TRUE(log_.Records().empty());
   EXPECT_FALSE(std::filesystem::exists(DumpPath()));
 }
 
@@ -186,7 +186,7 @@ TEST_F(FrameTest, FailuresAnswerErrorAfterWhatWasAddedAndLogAtLevelZero) {
     EXPECT_EQ(answer["ERROR"], c.message);
     // Through WriteLog with the login as user and the description alone as origin, as far as
     // they were read: option keys come before the session values, BD_ID after LOGIN.
-    EXPECT_THAT(log.records(), ElementsAre(LogRecord{0, c.change ? "ana" : "", "-",
+    EXPECT_THAT(log.Records(), ElementsAre(LogRecord{0, c.change ? "ana" : "", "-",
                                                      "GetItemsPrueba error: " + c.message, false}));
     // Nothing ran: the statement was never written.
     EXPECT_FALSE(std::filesystem::exists(DumpPath()));
@@ -203,7 +203,7 @@ TEST_F(FrameTest, ConvertsEveryValueKind) {
             R"({"id":2,"nombre":"","precio":0,"cantidad":0,"fecha":"30-12-1899 00:00:00","tipo":"A","grupo":"DAY"},)"
             R"({"id":3,"nombre":"suma","precio":0.3,"cantidad":-4,"fecha":"25-12-2024 00:00:00",)"
             R"("fecha_txt":"30-12-1899 00:00:00","tipo":"A","grupo":"DAY"}])");
-  EXPECT_THAT(log_.records(), ElementsAre(LogRecord{2, "ana", "7-Tienda", "GetItemsPrueba DAY", true}));
+  EXPECT_THAT(log_.Records(), ElementsAre(LogRecord{2, "ana", "7-Tienda", "GetItemsPrueba DAY", true}));
 }
 
 TEST_F(FrameTest, PagesAndCountsByPageSize) {
@@ -264,7 +264,7 @@ TEST_F(FrameTest, AFailedDumpIsLoggedAndTheCallGoesOn) {
   services_.dumpFolder = "/dev/null/sql";
   const Answer answer = Call(kGetItems, R"({"CT":2,"FI":"01-01-2020"})");
   EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "DATA"));
-  const auto records = log_.records();
+  const auto records = log_.Records();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].level, 1);
   EXPECT_THAT(records[0].text, ::testing::HasSubstr("/dev/null/sql/query_items.sql"));
@@ -275,7 +275,7 @@ TEST_F(FrameTest, ACountFailureAnswersTimeDataAndErrorInThatOrder) {
   const Answer answer = Call(kCountFails, R"({"CT":20})");
   EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "DATA", "ERROR"));
   EXPECT_EQ(answer["DATA"].size(), 20u);
-  const auto records = log_.records();
+  const auto records = log_.Records();
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0], (LogRecord{2, "ana", "7-Tienda", "GetCuentaFallida ", true}));
   EXPECT_EQ(records[1].level, 0);
@@ -297,8 +297,8 @@ TEST_F(FrameTest, MethodsMayAddKeysOfTheirOwnAndCountBeforeTheSuccessRecord) {
   Answer answer = Call(method, R"({"CT":20})");
   EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ANO", "DATA", "TOTAL", "ERROR"));
   EXPECT_EQ(answer["TOTAL"], kAllRows);
-  ASSERT_EQ(log_.records().size(), 1u);
-  EXPECT_EQ(log_.records()[0].level, 0);
+  ASSERT_EQ(log_.Records().size(), 1u);
+  EXPECT_EQ(log_.Records()[0].level, 0);
 
   method.Statement({Line("SELECT "), Line("ID "), Line("FROM ITEMS "), Line("ORDER BY ID")});
   answer = Call(method, R"({"CT":20})");
@@ -326,7 +326,7 @@ TEST_F(FrameTest, ABodyRunsSeveralStatementsOnTheCallsConnection) {
   const Answer answer = Call(method, R"({"ID":1})");
   EXPECT_EQ(dsrest::writeJson(answer["DATA"]), R"([{"nombre":"Pe\u00f1a \u00f1","precio":2.5}])");
   EXPECT_EQ(dsrest::writeJson(answer["OTRO"]), R"([{"nombre":"suma","precio":0.3}])");
-  EXPECT_THAT(log_.records(), ElementsAre(LogRecord{2, "ana", "7-Tienda", "GetVarios 1", true}));
+  EXPECT_THAT(log_.Records(), ElementsAre(LogRecord{2, "ana", "7-Tienda", "GetVarios 1", true}));
 }
 
 TEST_F(FrameTest, ConnectionFailureAnswersTheDatabaseError) {
@@ -334,7 +334,7 @@ TEST_F(FrameTest, ConnectionFailureAnswersTheDatabaseError) {
   const Answer answer = Call(kGetItems, R"({"CT":5,"FI":"01-01-2020"})");
   EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR"));
   EXPECT_THAT(answer["ERROR"].get<std::string>(), ::testing::HasSubstr("no-such.fdb"));
-  EXPECT_THAT(log_.records(), ElementsAre(LogRecord{0, "ana", "Tienda",
+  EXPECT_THAT(log_.Records(), ElementsAre(LogRecord{0, "ana", "Tienda",
                                                     "GetItemsPrueba error: " + answer["ERROR"].get<std::string>(),
                                                     false}));
 }
@@ -364,7 +364,7 @@ TEST_F(FrameTest, ConcurrentCallsEachUseTheirOwnConnection) {
     EXPECT_EQ(answers[i]["DATA"].size(), i % 2 == 0 ? 20u : 5u);
     EXPECT_EQ(answers[i]["NI"], kAllRows);
   }
-  EXPECT_EQ(log_.records().size(), static_cast<std::size_t>(kCalls));
+  EXPECT_EQ(log_.Records().size(), static_cast<std::size_t>(kCalls));
 }
 
 }  // namespace

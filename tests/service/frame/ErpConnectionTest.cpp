@@ -72,7 +72,7 @@ TEST_F(CheckVersionBDTest, ComparesTheDatabaseWithTheMinimum) {
                                   : "La base de datos no está actualizada.  Versión actual: " + c.actual +
                                         ". Versión necesaria: 9.0.6.0");
   }
-  EXPECT_TRUE(log_.records().empty());
+  EXPECT_TRUE(log_.Records().empty());
 }
 
 TEST_F(CheckVersionBDTest, AcceptsTheDatabaseWhenTheVersionsCannotBeRead) {
@@ -96,7 +96,7 @@ TEST_F(CheckVersionBDTest, AcceptsTheDatabaseWhenTheVersionsCannotBeRead) {
     EXPECT_EQ(message, "sin tocar");
     EXPECT_EQ(session.VersionActual.ToString(), "6.0.0.0");
     EXPECT_EQ(session.VersionNecesaria.ToString(), "6.0.0.0");
-    const auto records = log.records();
+    const auto records = log.Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].level, 0);
     EXPECT_EQ(records[0].user, "Sistema");

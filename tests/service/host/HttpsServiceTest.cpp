@@ -38,10 +38,10 @@ protected:
     void SetUp() override { std::filesystem::create_directories(CertFolder()); }
     std::filesystem::path CertFolder() const { return temp_.Path() / "common/Corvane/Ovisto/CertFiles"; }
     std::filesystem::path CaFile() const { return CertFolder() / "ovisto.cer"; }
-    void InstallPair(const test::TestCertificate& certificate, const test::TestCertificate& keyOwner,
+    void InstallPair(const testing::TestCertificate& certificate, const testing::TestCertificate& keyOwner,
                      const std::string& passKey = kPassKey) {
         certificate.WriteCertificate(CertFolder() / "ovisto.cer");
-        test::WriteFile(CertFolder() / "ovisto.pfx", keyOwner.KeyPkcs12(passKey));
+        testing::WriteFile(CertFolder() / "ovisto.pfx", keyOwner.KeyPkcs12(passKey));
     }
     std::unique_ptr<TOvisto> MakeOvisto(int margin, int port) {
         TOvistoConfig config;
@@ -55,7 +55,7 @@ protected:
         settings.listenAddress = "127.0.0.1";
         return std::make_unique<TOvisto>(data_, config, settings);
     }
-    std::vector<std::string> Log() const { return test::ReadLogRecords(data_.LogFilePath()); }
+    std::vector<std::string> Log() const { return testing::ReadLogRecords(data_.LogFilePath()); }
     // The date of the first record whose text holds `text`, digits shown as 'dd', 'mm', 'yyyy'.
     std::string RecordDate(const std::string& text) const {
         std::ifstream in(data_.LogFilePath(), std::ios::binary);
@@ -72,28 +72,27 @@ protected:
         return "";
     }
 
-    test::TempFolder temp_;
+    testing::TempFolder temp_;
     TVistaPaths paths_{[this](const std::string& name) -> std::optional<std::string> {
         if (name == "OVISTO_COMMON_DATA_DIR") return (temp_.Path() / "common").string();
         if (name == "OVISTO_USER_DATA_DIR") return (temp_.Path() / "user").string();
         return std::nullopt;
     }};
     TOvistoData data_{{}, &paths_};
-    DataModuleLog log_{data_};
     MinVersionProvider minVersion_ = [] { return std::string("9.0.6.0"); };
-    FrameServices frame_{log_, minVersion_, temp_.Path() / "sql", AdminConnectionSettings()};
+    FrameServices frame_{data_, minVersion_, temp_.Path() / "sql", AdminConnectionSettings()};
     // The host serves the liveness methods, which need no system database.
     TSessionMethods methods_{SessionMethodsContext{
-        log_, [](const std::function<void(fb::Database&)>&) { throw std::runtime_error("sin base de datos de sistema"); },
+        data_, [](const std::function<void(fb::Database&)>&) { throw std::runtime_error("sin base de datos de sistema"); },
         data_.Ini(), std::nullopt, minVersion_, AdminConnectionSettings(), SessionMethodsSettings{}}};
-    test::LoopbackHttpsHost host_{temp_.Path()};
-    test::TestCertificate renewed_{365, "renovado"};
+    testing::LoopbackHttpsHost host_{temp_.Path()};
+    testing::TestCertificate renewed_{365, "renovado"};
 };
 
 TEST_F(OvistoHostTest, ValidCertificateServesAndPauseContinueStopControlTheListener) {
-    const test::TestCertificate certificate(90, "ovisto.corvane.es");
+    const testing::TestCertificate certificate(90, "ovisto.corvane.es");
     InstallPair(certificate, certificate);
-    const int port = test::FreeLoopbackPort();
+    const int port = testing::FreeLoopbackPort();
     auto ovisto = MakeOvisto(29, port);
     ASSERT_TRUE(ovisto->ListenerActive());
     EXPECT_THAT(Log(), Contains("2|-|-|Certificado de dominio: ovisto.corvane.es"));
@@ -101,11 +100,11 @@ TEST_F(OvistoHostTest, ValidCertificateServesAndPauseContinueStopControlTheListe
     EXPECT_EQ(host_.Requests(), 0);
 
     ovisto->Start();
-    const auto online = test::HttpsGet(port, "/datasnap/rest/TOvistoServerMethods/OnLine/", CaFile());
+    const auto online = testing::HttpsGet(port, "/datasnap/rest/TOvistoServerMethods/OnLine/", CaFile());
     EXPECT_EQ(online.status, 200);
     EXPECT_EQ(online.body, R"({"result":["Servicio Ovisto activo"]})");
     EXPECT_THAT(online.headers, HasSubstr("Access-Control-Allow-Origin: *"));
-    const auto connected = test::HttpsGet(port, "/datasnap/rest/TOvistoServerMethods/Conectado", CaFile());
+    const auto connected = testing::HttpsGet(port, "/datasnap/rest/TOvistoServerMethods/Conectado", CaFile());
     EXPECT_EQ(connected.body, R"({"result":[true]})");
     EXPECT_THAT(Log(), Contains("2|-|-|Conectado OK"));
     // Records carry '/' in their date until the first server-methods module exists, '-' after.
@@ -114,25 +113,25 @@ TEST_F(OvistoHostTest, ValidCertificateServesAndPauseContinueStopControlTheListe
 
     ovisto->Pause();
     EXPECT_FALSE(ovisto->ListenerActive());
-    EXPECT_EQ(test::HttpsGet(port, "/datasnap/rest/TOvistoServerMethods/OnLine", CaFile()).status, 0);
+    EXPECT_EQ(testing::HttpsGet(port, "/datasnap/rest/TOvistoServerMethods/OnLine", CaFile()).status, 0);
     ovisto->Continue();
-    EXPECT_EQ(test::HttpsGet(port, "/datasnap/rest/TOvistoServerMethods/OnLine", CaFile()).status, 200);
+    EXPECT_EQ(testing::HttpsGet(port, "/datasnap/rest/TOvistoServerMethods/OnLine", CaFile()).status, 200);
     ovisto->Stop();
     EXPECT_FALSE(ovisto->ListenerActive());
 }
 
 TEST_F(OvistoHostTest, CertificateCloseToExpiryIsRenewedOnlyWhenTheMarginReachesIt) {
-    const test::TestCertificate certificate(10);
+    const testing::TestCertificate certificate(10);
     host_.Serve("/ovisto.cer", 200, renewed_.CertificatePem());
     host_.Serve("/ovisto.pfx", 200, renewed_.KeyPkcs12(kPassKey));
     {
         InstallPair(certificate, certificate);
-        auto ovisto = MakeOvisto(10, test::FreeLoopbackPort());
+        auto ovisto = MakeOvisto(10, testing::FreeLoopbackPort());
         EXPECT_TRUE(ovisto->ListenerActive());
         EXPECT_EQ(host_.Requests(), 0);
     }
     {
-        auto ovisto = MakeOvisto(11, test::FreeLoopbackPort());
+        auto ovisto = MakeOvisto(11, testing::FreeLoopbackPort());
         EXPECT_TRUE(ovisto->ListenerActive());
         EXPECT_EQ(host_.Requests(), 2);
         EXPECT_THAT(Log(), Contains("1|-|-|El certificado caduca en menos de 11 días."));
@@ -142,18 +141,18 @@ TEST_F(OvistoHostTest, CertificateCloseToExpiryIsRenewedOnlyWhenTheMarginReaches
 
 TEST_F(OvistoHostTest, ExpiringTodayIsNotExpired) {
     // Valid until a few minutes from now, still today unless the test runs just before midnight.
-    const test::TestCertificate certificate(0);
+    const testing::TestCertificate certificate(0);
     InstallPair(certificate, certificate);
-    auto ovisto = MakeOvisto(0, test::FreeLoopbackPort());
+    auto ovisto = MakeOvisto(0, testing::FreeLoopbackPort());
     EXPECT_TRUE(ovisto->ListenerActive());
     EXPECT_THAT(Log(), Not(Contains("0|-|-|El certificado utilizado está caducado.")));
 }
 
 TEST_F(OvistoHostTest, ExpiredCertificateIsRenewedOnceOrTheServiceEnds) {
-    const test::TestCertificate expired(-1);
+    const testing::TestCertificate expired(-1);
     InstallPair(expired, expired);
     {
-        auto ovisto = MakeOvisto(0, test::FreeLoopbackPort());  // the host has nothing to serve
+        auto ovisto = MakeOvisto(0, testing::FreeLoopbackPort());  // the host has nothing to serve
         EXPECT_FALSE(ovisto->ListenerActive());
         EXPECT_TRUE(ovisto->MustEnd());
         EXPECT_THROW(ovisto->Start(), StartupError);
@@ -163,14 +162,14 @@ TEST_F(OvistoHostTest, ExpiredCertificateIsRenewedOnceOrTheServiceEnds) {
     }
     host_.Serve("/ovisto.cer", 200, renewed_.CertificatePem());
     host_.Serve("/ovisto.pfx", 200, renewed_.KeyPkcs12(kPassKey));
-    auto ovisto = MakeOvisto(0, test::FreeLoopbackPort());
+    auto ovisto = MakeOvisto(0, testing::FreeLoopbackPort());
     EXPECT_TRUE(ovisto->ListenerActive());
     EXPECT_FALSE(ovisto->MustEnd());
 }
 
 TEST_F(OvistoHostTest, UnusableFilesLeaveTheListenerInactiveWithTheirRecord) {
-    const test::TestCertificate certificate(90);
-    const test::TestCertificate other(90);
+    const testing::TestCertificate certificate(90);
+    const testing::TestCertificate other(90);
     struct Case {
         const char* name;
         std::function<void()> prepare;
@@ -187,7 +186,7 @@ TEST_F(OvistoHostTest, UnusableFilesLeaveTheListenerInactiveWithTheirRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.prepare();
-        auto ovisto = MakeOvisto(0, test::FreeLoopbackPort());
+        auto ovisto = MakeOvisto(0, testing::FreeLoopbackPort());
         EXPECT_FALSE(ovisto->ListenerActive());
         EXPECT_THAT(Log(), Contains(c.record));
         EXPECT_THROW(ovisto->Start(), StartupError);
@@ -199,11 +198,11 @@ TEST_F(OvistoHostTest, UnusableFilesLeaveTheListenerInactiveWithTheirRecord) {
 // A key that cannot serve does not stop the certificate check: its records are written, and a
 // certificate close to expiry is renewed, which brings a usable key.
 TEST_F(OvistoHostTest, MissingKeyStillGoesThroughTheExpiryCheck) {
-    const test::TestCertificate certificate(5, "ovisto.corvane.es");
+    const testing::TestCertificate certificate(5, "ovisto.corvane.es");
     InstallPair(certificate, certificate);
     std::filesystem::remove(CertFolder() / "ovisto.pfx");
     {
-        auto ovisto = MakeOvisto(0, test::FreeLoopbackPort());
+        auto ovisto = MakeOvisto(0, testing::FreeLoopbackPort());
         EXPECT_FALSE(ovisto->ListenerActive());
         const auto log = Log();
         const auto domain = std::find(log.begin(), log.end(), "2|-|-|Certificado de dominio: ovisto.corvane.es");
@@ -214,14 +213,14 @@ TEST_F(OvistoHostTest, MissingKeyStillGoesThroughTheExpiryCheck) {
     }
     host_.Serve("/ovisto.cer", 200, renewed_.CertificatePem());
     host_.Serve("/ovisto.pfx", 200, renewed_.KeyPkcs12(kPassKey));
-    auto ovisto = MakeOvisto(6, test::FreeLoopbackPort());
+    auto ovisto = MakeOvisto(6, testing::FreeLoopbackPort());
     EXPECT_TRUE(ovisto->ListenerActive());
     EXPECT_EQ(host_.Requests(), 2);
     EXPECT_THAT(Log(), Contains("1|-|-|El certificado caduca en menos de 6 días."));
 }
 
 TEST_F(OvistoHostTest, PortInUseIsReportedWithThePort) {
-    const test::TestCertificate certificate(90);
+    const testing::TestCertificate certificate(90);
     InstallPair(certificate, certificate);
     const int busy = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};

@@ -51,9 +51,9 @@ protected:
     std::filesystem::path PidPath() const { return Temp() / "ovisto.pid"; }
 
     void InstallCertificate(int daysLeft) {
-        const test::TestCertificate certificate(daysLeft, "127.0.0.1");
+        const testing::TestCertificate certificate(daysLeft, "127.0.0.1");
         certificate.WriteCertificate(CertFolder() / "ovisto.cer");
-        test::WriteFile(CertFolder() / "ovisto.pfx", certificate.KeyPkcs12("pem.417.cert.box"));
+        testing::WriteFile(CertFolder() / "ovisto.pfx", certificate.KeyPkcs12("pem.417.cert.box"));
     }
 
     void Launch() {
@@ -97,7 +97,7 @@ protected:
         return -2;
     }
 
-    long OnLineStatus() { return test::HttpsGet(port_, kOnLine, CertFolder() / "ovisto.cer").status; }
+    long OnLineStatus() { return testing::HttpsGet(port_, kOnLine, CertFolder() / "ovisto.cer").status; }
 
     long WaitStatus(long wanted) {
         long status = -1;
@@ -106,7 +106,7 @@ protected:
     }
 
     testing::TempDbFolder temp_;  // the database server writes the system database below it
-    const int port_ = test::FreeLoopbackPort();
+    const int port_ = testing::FreeLoopbackPort();
     pid_t pid_ = 0;
     int status_ = 0;
 };
@@ -125,7 +125,7 @@ TEST_F(OvistoSvcProcess, AnswersUntilPausedAgainAfterContinueAndEndsOnSigterm) {
     ::kill(pid_, SIGTERM);
     EXPECT_EQ(WaitExit(), 0);
     EXPECT_FALSE(std::filesystem::exists(PidPath()));
-    const auto records = test::ReadLogRecords(Root() / "Log/OVST.log");
+    const auto records = testing::ReadLogRecords(Root() / "Log/OVST.log");
     EXPECT_NE(std::find(records.begin(), records.end(), "3|-|-|Habilitada conexión segura"), records.end());
 }
 
@@ -135,7 +135,7 @@ TEST_F(OvistoSvcProcess, ExpiredCertificateThatCannotBeRenewedEndsTheProcessWith
     EXPECT_FALSE(WaitReady());
     EXPECT_TRUE(WIFEXITED(status_));
     EXPECT_NE(WEXITSTATUS(status_), 0);
-    const auto records = test::ReadLogRecords(Root() / "Log/OVST.log");
+    const auto records = testing::ReadLogRecords(Root() / "Log/OVST.log");
     EXPECT_NE(std::find(records.begin(), records.end(), "0|-|-|El certificado utilizado está caducado."), records.end());
 }
 

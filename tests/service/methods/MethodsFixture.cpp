@@ -35,7 +35,7 @@ void MethodsFixture::SetUp() {
   frame_ = std::make_unique<FrameServices>(FrameServices{
       log_, minVersion, std::filesystem::path(workFolder_.path()) / "sql", LocalServerSettings()});
 
-  const auto& files = dsrest::test::TestCertificates::shared();
+  const auto& files = testing::TestCertificates::shared();
   dsrest::ServerSettings settings;
   settings.address = "127.0.0.1";
   settings.port = 0;
@@ -44,7 +44,7 @@ void MethodsFixture::SetUp() {
   server_ = std::make_unique<dsrest::Server>(std::move(settings), OvistoServerMethodRegistry(*sessionMethods_, *frame_),
                                              dsrest::SessionObjectFactory{});
   server_->start();
-  client_ = std::make_unique<dsrest::test::TestClient>(server_->port());
+  client_ = std::make_unique<testing::TestClient>(server_->port());
 
   const Json login = {{"LOGIN", "JDOE"}, {"PASSWORD", Scramble("Secreto1", SessionMethodsSettings{}.scramble)}};
   const Json logged = Get("LoginJSON", {login.dump()}, "", &sid_);
@@ -62,9 +62,9 @@ void MethodsFixture::TearDown() {
 Json MethodsFixture::Get(const std::string& method, const std::vector<std::string>& parameters,
                          const std::string& sid, std::string* sessionOut) {
   std::string target = kRest + method + "/";
-  for (const std::string& parameter : parameters) target += dsrest::test::PercentEncoded(parameter) + "/";
+  for (const std::string& parameter : parameters) target += testing::PercentEncoded(parameter) + "/";
   if (!sid.empty()) target += "?sid=" + sid;
-  const dsrest::test::Response response = client_->get(target);
+  const testing::Response response = client_->get(target);
   EXPECT_EQ(response.result_int(), 200u) << target << " " << response.body();
   if (sessionOut != nullptr) {
     const std::string pragma(response[boost::beast::http::field::pragma]);

@@ -41,7 +41,7 @@ class MethodsFixture : public ::testing::Test {
   // Changes the data of this test's copy (the session keeps using it).
   void ChangeErp(const std::string& script) { erp_.Execute(script); }
 
-  std::vector<Record> TakeLog() { return log_.Take(); }
+  std::vector<LogRecord> TakeLog() { return log_.Take(); }
 
   TempDbFolder systemFolder_;
   TempDbFolder workFolder_;  // ini file and SQL dumps
@@ -52,7 +52,7 @@ class MethodsFixture : public ::testing::Test {
   std::unique_ptr<TSessionMethods> sessionMethods_;
   std::unique_ptr<FrameServices> frame_;
   std::unique_ptr<dsrest::Server> server_;
-  std::unique_ptr<dsrest::test::TestClient> client_;
+  std::unique_ptr<testing::TestClient> client_;
   std::string sid_;
 
  private:

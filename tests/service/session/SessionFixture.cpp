@@ -7,29 +7,6 @@
 
 namespace ovisto::testing {
 
-void RecordingLog::WriteLog(int level, const std::string& user, const std::string& origin, const std::string& text) {
-  std::lock_guard lock(mutex_);
-  records_.push_back({level, user, origin, text});
-}
-
-void RecordingLog::WriteLogBD(int level, const std::string& user, int connectionId, const std::string& description,
-                              const std::string& text) {
-  WriteLog(level, user, std::to_string(connectionId) + "-" + description, text);
-}
-
-std::vector<Record> RecordingLog::Take() {
-  std::lock_guard lock(mutex_);
-  return std::exchange(records_, {});
-}
-
-bool RecordingLog::Has(int level, const std::string& textStart) {
-  std::lock_guard lock(mutex_);
-  for (const Record& record : records_) {
-    if (record.level == level && record.text.starts_with(textStart)) return true;
-  }
-  return false;
-}
-
 namespace {
 
 struct SharedDatabases {

@@ -17,30 +17,10 @@
 #include "service/session/SessionMethods.h"
 #include "tests/support/TestSystemDb.h"
 #include "tests/support/PasswordScramble.h"
+#include "tests/support/RecordingLog.h"
 #include "tests/support/TempDbFolder.h"
 
 namespace ovisto::testing {
-
-struct Record {
-  int level;
-  std::string user;
-  std::string origin;
-  std::string text;
-};
-
-// Keeps every record; WriteLogBD records carry the origin "<id>-<description>".
-class RecordingLog : public LogSink {
- public:
-  void WriteLog(int level, const std::string& user, const std::string& origin, const std::string& text) override;
-  void WriteLogBD(int level, const std::string& user, int connectionId, const std::string& description,
-                  const std::string& text) override;
-  std::vector<Record> Take();
-  bool Has(int level, const std::string& textStart);
-
- private:
-  std::mutex mutex_;
-  std::vector<Record> records_;
-};
 
 // One system database with users, profiles and connections, and ERP databases for them, shared
 // by every test of the program (made once: creating databases is slow). Each test gets a fresh

@@ -17,7 +17,7 @@ class EndToEndTest : public SessionFixture {
   void SetUp() override {
     SessionFixture::SetUp();
     if (HasFatalFailure()) return;
-    const auto& files = dsrest::test::TestCertificates::shared();
+    const auto& files = testing::TestCertificates::shared();
     dsrest::ServerSettings settings;
     settings.address = "127.0.0.1";
     settings.port = 0;
@@ -27,7 +27,7 @@ class EndToEndTest : public SessionFixture {
     RegisterSessionMethods(registry, *methods_);
     server_ = std::make_unique<dsrest::Server>(std::move(settings), std::move(registry), dsrest::SessionObjectFactory{});
     server_->start();
-    client_ = std::make_unique<dsrest::test::TestClient>(server_->port());
+    client_ = std::make_unique<testing::TestClient>(server_->port());
   }
   void TearDown() override {
     client_.reset();
@@ -39,9 +39,9 @@ class EndToEndTest : public SessionFixture {
   std::pair<Json, std::string> Get(const std::string& method, const std::vector<std::string>& parameters,
                                    const std::string& sid, unsigned expectedStatus = 200) {
     std::string target = kRest + method + "/";
-    for (const std::string& parameter : parameters) target += dsrest::test::PercentEncoded(parameter) + "/";
+    for (const std::string& parameter : parameters) target += testing::PercentEncoded(parameter) + "/";
     if (!sid.empty()) target += "?sid=" + sid;
-    const dsrest::test::Response response = client_->get(target);
+    const testing::Response response = client_->get(target);
     EXPECT_EQ(response.result_int(), expectedStatus) << target << " " << response.body();
     std::string pragma(response[boost::beast::http::field::pragma]);
     std::string session;
@@ -52,7 +52,7 @@ class EndToEndTest : public SessionFixture {
   }
 
   std::unique_ptr<dsrest::Server> server_;
-  std::unique_ptr<dsrest::test::TestClient> client_;
+  std::unique_ptr<testing::TestClient> client_;
 };
 
 TEST_F(EndToEndTest, GetUserSessionsLowerCaseLoginDoesNotLogTheSessionOn) {

@@ -27,9 +27,7 @@ SystemDatabaseOptions SystemDatabaseFixture::Options() {
   options.serverPrefix = std::string(kLocalServerHost) + ":";
   options.admin = LocalServerSettings();
   options.buildVersion = TVersion(1, 0, 1, 0);
-  options.log = [this](int level, std::string_view user, std::string_view origin, std::string_view text) {
-    records_.push_back({level, std::string(user), std::string(origin), std::string(text)});
-  };
+  options.log = &log_;
   return options;
 }
 
@@ -62,15 +60,6 @@ void SystemDatabaseFixture::Execute(const std::filesystem::path& file, const std
   auto database = fb::Database::Attach(std::string(kLocalServerHost) + ":" + file.string(),
                                        LocalServerSettings());
   fb::RunScript(database, script);
-}
-
-std::vector<LogRecord> SystemDatabaseFixture::TakeRecords() { return std::exchange(records_, {}); }
-
-bool SystemDatabaseFixture::Logged(const std::string& textStart) const {
-  for (const LogRecord& record : records_) {
-    if (record.text.starts_with(textStart)) return true;
-  }
-  return false;
 }
 
 int ClosedLoopbackPort() {

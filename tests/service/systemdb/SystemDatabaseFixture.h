@@ -9,16 +9,10 @@
 
 #include "platform/rtl/IniFile.h"
 #include "service/systemdb/SystemDatabase.h"
+#include "tests/support/RecordingLog.h"
 #include "tests/support/TempDbFolder.h"
 
 namespace ovisto::testing {
-
-struct LogRecord {
-  int level;
-  std::string user;
-  std::string origin;
-  std::string text;
-};
 
 // A data root in a folder the server may write, with its ini file and a log that keeps every
 // record; makes SystemDatabase objects on them as the data module would.
@@ -38,14 +32,14 @@ class SystemDatabaseFixture : public ::testing::Test {
 
   std::filesystem::path DefaultFile() const { return defaultFolder_ / "OVISTO.SISTEMA.FDB"; }
   // Texts of the records written so far, at any level; then forgets them.
-  std::vector<LogRecord> TakeRecords();
-  bool Logged(const std::string& textStart) const;
+  std::vector<LogRecord> TakeRecords() { return log_.Take(); }
+  bool Logged(const std::string& textStart) const { return log_.Logged(textStart); }
 
   TempDbFolder folder_;
   std::filesystem::path dataRoot_;
   std::filesystem::path defaultFolder_;
   rtl::IniFile ini_;
-  std::vector<LogRecord> records_;
+  RecordingLog log_;
 };
 
 // A 127.0.0.1 port nothing listens on.

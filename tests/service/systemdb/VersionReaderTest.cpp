@@ -5,26 +5,29 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/RecordingLog.h"
+
 namespace ovisto {
 namespace {
 
-struct Record {
-  int level;
-  std::string text;
-};
+using testing::LogRecord;
+using testing::RecordingLog;
 
-LogFunction Collect(std::vector<Record>& records) {
-  return [&records](int level, std::string_view user, std::string_view origin, std::string_view text) {
-    EXPECT_EQ(user, "Sistema");
-    EXPECT_EQ(origin, "Sistema");
-    records.push_back({level, std::string(text)});
-  };
+// The records written so far; every one names the system as user and origin.
+std::vector<LogRecord> Collected(const RecordingLog& log) {
+  const std::vector<LogRecord> records = log.Records();
+  for (const LogRecord& record : records) {
+    EXPECT_EQ(record.user, "Sistema");
+    EXPECT_EQ(record.origin, "Sistema");
+  }
+  return records;
 }
 
 TEST(VersionReaderTest, ReadsTheThreeValuesOfTheRunningProgram) {
   TAppVersionInfo info;
-  std::vector<Record> records;
-  const TVersionValues values = FGetVersionInfo(info, Collect(records));
+  RecordingLog log;
+  const TVersionValues values = FGetVersionInfo(info, log);
+  const std::vector<LogRecord> records = Collected(log);
   EXPECT_EQ(values.sistema.ToString(), "1.0.1.0");
   EXPECT_EQ(values.minimaBD.ToString(), "9.0.6.0");
   ASSERT_TRUE(values.producto.has_value());
@@ -37,8 +40,9 @@ TEST(VersionReaderTest, ReadsTheThreeValuesOfTheRunningProgram) {
 TEST(VersionReaderTest, UnreadableBlockFallsBackWithTwoErrorRecords) {
   TAppVersionInfo info;
   info.SetFileName("/nonexistent/OvistoSVC");
-  std::vector<Record> records;
-  const TVersionValues values = FGetVersionInfo(info, Collect(records));
+  RecordingLog log;
+  const TVersionValues values = FGetVersionInfo(info, log);
+  const std::vector<LogRecord> records = Collected(log);
   EXPECT_EQ(values.sistema.ToString(), "1.0.0.0");
   EXPECT_EQ(values.minimaBD.ToString(), "6.4.0.0");
   EXPECT_FALSE(values.producto.has_value());

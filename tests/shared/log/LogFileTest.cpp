@@ -45,32 +45,32 @@ protected:
         std::filesystem::create_directories(Folder());
         std::ofstream(LogPath(), std::ios::binary) << std::string(bytes, 'z');
     }
-    test::TempFolder temp_;
+    testing::TempFolder temp_;
 };
 
 TEST_F(LogFileTest, CreatesTheMissingFolderAndWritesDatedRecords) {
     LogFile log = MakeLog();
-    log.Write(3, "Sistema", "Sistema", "Habilitada conexión segura");
+    log.WriteLog(LogLevel::Success, "Sistema", "Sistema", "Habilitada conexión segura");
     log.SetDateSeparator('-');
-    log.Write(0, "-", "-", "otro");
+    log.WriteLog(LogLevel::Error, "-", "-", "otro");
     const std::vector<std::string> records = Records(ReadAll(LogPath()));
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0], FormatLogRecord("07/03/2026 10:15:30", 3, "Sistema", "Sistema", "Habilitada conexión segura"));
-    EXPECT_EQ(records[1], FormatLogRecord("07-03-2026 10:15:30", 0, "-", "-", "otro"));
+    EXPECT_EQ(records[0], FormatLogRecord("07/03/2026 10:15:30", LogLevel::Success, "Sistema", "Sistema", "Habilitada conexión segura"));
+    EXPECT_EQ(records[1], FormatLogRecord("07-03-2026 10:15:30", LogLevel::Error, "-", "-", "otro"));
 }
 
 TEST_F(LogFileTest, DebugRecordsPassOnlyThroughAnOpenGate) {
     LogFile log = MakeLog();
-    log.Write(5, "-", "-", "sin puerta");
+    log.WriteLog(LogLevel::Debug, "-", "-", "sin puerta");
     log.SetDebugGate([] { return false; });
-    log.Write(5, "-", "-", "cerrada");
+    log.WriteLog(LogLevel::Debug, "-", "-", "cerrada");
     log.SetDebugGate([] { throw std::runtime_error("no config"); return true; });
-    log.Write(5, "-", "-", "rota");
+    log.WriteLog(LogLevel::Debug, "-", "-", "rota");
     log.SetDebugGate([&log] {
-        log.Write(2, "Sistema", "Sistema", "leyendo Server\\Debug");  // a gate that logs must not deadlock
+        log.WriteLog(LogLevel::Information, "Sistema", "Sistema", "leyendo Server\\Debug");  // a gate that logs must not deadlock
         return true;
     });
-    log.Write(5, "-", "-", "abierta");
+    log.WriteLog(LogLevel::Debug, "-", "-", "abierta");
     const std::string content = ReadAll(LogPath());
     const std::vector<std::string> records = Records(content);
     ASSERT_EQ(records.size(), 2u) << content;
@@ -79,14 +79,14 @@ TEST_F(LogFileTest, DebugRecordsPassOnlyThroughAnOpenGate) {
 }
 
 TEST_F(LogFileTest, RotatesOnlyAboveTwoMillionBytes) {
-    const std::string trigger = FormatLogRecord("07/03/2026 10:15:30", 2, "u", "o", "trigger");
-    const std::string copyRecord = FormatLogRecord("07/03/2026 10:15:30", 2, "Sistema",
+    const std::string trigger = FormatLogRecord("07/03/2026 10:15:30", LogLevel::Information, "u", "o", "trigger");
+    const std::string copyRecord = FormatLogRecord("07/03/2026 10:15:30", LogLevel::Information, "Sistema",
         "Se ha realizado una copia del fichero de log", "Se ha realizado una copia del fichero de log");
     const auto copyPath = Folder() / "OVISTO_07032026.log";
     {
         FillLog(2'000'000);
         LogFile log = MakeLog();
-        log.Write(2, "u", "o", "trigger");
+        log.WriteLog(LogLevel::Information, "u", "o", "trigger");
         EXPECT_FALSE(std::filesystem::exists(copyPath));
         EXPECT_EQ(std::filesystem::file_size(LogPath()), 2'000'500u);
     }
@@ -94,7 +94,7 @@ TEST_F(LogFileTest, RotatesOnlyAboveTwoMillionBytes) {
         LogFile log = MakeLog();
         std::ofstream(copyPath) << "copia anterior del mismo día";
         const std::string before = ReadAll(LogPath());
-        log.Write(2, "u", "o", "trigger");
+        log.WriteLog(LogLevel::Information, "u", "o", "trigger");
         EXPECT_EQ(ReadAll(copyPath), before);
         EXPECT_EQ(ReadAll(LogPath()), copyRecord + trigger);
     }
@@ -117,7 +117,7 @@ TEST_F(LogFileTest, ConcurrentWritersAndAnotherProcessKeepRecordsWhole) {
         // Another program appending through its own handle, as the console does; it never rotates.
         const int fd = ::open(LogPath().c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
         for (int i = 0; i < kOtherProcessRecords; ++i) {
-            const std::string record = FormatLogRecord("07/03/2026 10:00:00", 2, "consola", "otro", std::string("c").append(std::to_string(i)));
+            const std::string record = FormatLogRecord("07/03/2026 10:00:00", LogLevel::Information, "consola", "otro", std::string("c").append(std::to_string(i)));
             if (::write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size())) ::_exit(1);
         }
         ::_exit(0);
@@ -128,7 +128,7 @@ TEST_F(LogFileTest, ConcurrentWritersAndAnotherProcessKeepRecordsWhole) {
             for (int i = 0; i < kPerThread; ++i) {
                 const std::string user = std::string("hilo").append(std::to_string(t));
                 const std::string text = std::string("r").append(std::to_string(t)).append("-").append(std::to_string(i));
-                log.Write(2, user, "prueba", text);
+                log.WriteLog(LogLevel::Information, user, "prueba", text);
             }
         });
     for (auto& thread : threads) thread.join();

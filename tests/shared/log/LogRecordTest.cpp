@@ -44,7 +44,7 @@ std::vector<RecordCase> Cases() {
 TEST(LogRecord, EveryRecordIs498BytesOfWin1252ThenCrLf) {
     for (const RecordCase& c : Cases()) {
         SCOPED_TRACE(c.name);
-        const std::string record = FormatLogRecord(kTime, 2, c.user, c.origin, c.text);
+        const std::string record = FormatLogRecord(kTime, LogLevel::Information, c.user, c.origin, c.text);
         ASSERT_EQ(record.size(), 500u);
         EXPECT_EQ(record.substr(0, 498), c.expectedText);
         EXPECT_EQ(record.substr(498), "\r\n");
@@ -52,7 +52,7 @@ TEST(LogRecord, EveryRecordIs498BytesOfWin1252ThenCrLf) {
 }
 
 TEST(LogRecord, UnmappableCharactersBecomeQuestionMarksAndLevelIsDecimal) {
-    const std::string record = FormatLogRecord(kTime, 5, "Sistema", "Sistema", "\xE2\x82\xAC \xE4\xB8\xAD");
+    const std::string record = FormatLogRecord(kTime, LogLevel::Debug, "Sistema", "Sistema", "\xE2\x82\xAC \xE4\xB8\xAD");
     EXPECT_EQ(record.substr(0, 498), Padded(std::string(kTime) + ", 5, Sistema, Sistema, \x80 ?"));
 }
 

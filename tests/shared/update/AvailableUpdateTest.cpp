@@ -139,7 +139,7 @@ class DownloadTest : public ::testing::Test {
     EXPECT_NE(seen[1].first.find(fragment), std::string::npos) << seen[1].first;
   }
 
-  test::LoopbackHttpServer server;
+  testing::LoopbackHttpServer server;
   TPrograma programa;
   TActualizacion update;
   std::mutex statusLock;
@@ -226,7 +226,7 @@ TEST_F(DownloadTest, ErrorAnswerIsAFailureAndSavesNothing) {
 
 TEST_F(DownloadTest, UnreachableServerIsAFailureAndSavesNothing) {
   update.urlInstalacion =
-      "http://127.0.0.1:" + std::to_string(test::UnusedLoopbackPort()) + "/setup.exe";
+      "http://127.0.0.1:" + std::to_string(testing::UnusedLoopbackPort()) + "/setup.exe";
   std::string saved;
   EXPECT_FALSE(update.Download(saved));
   ExpectFailureMentioning(update.urlInstalacion);

@@ -70,7 +70,7 @@ TEST(AppVersionInfo, ReaderNeverEnabledAnswersNothing) {
 }
 
 TEST(AppVersionInfo, FilesWithoutABlockGiveNoVersionInfoAndNoError) {
-  test::TempFolder temp;
+  testing::TempFolder temp;
   std::ofstream(temp / "notes.txt") << "ProductVersion=3.0.0.4\n";
   const std::string sample = kSampleWithoutBlock;
   const auto sampleSize = fs::file_size(kSampleWithBlock);
