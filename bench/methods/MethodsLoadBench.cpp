@@ -36,7 +36,7 @@
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "tests/support/RecordingLog.h"
-#include "tests/support/TestCertificates.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/TestClient.h"
 #include "tests/support/TestDatabase.h"
 
@@ -139,12 +139,6 @@ int main(int argc, char** argv) {
   TSessionMethods sessionMethods{std::move(context)};
   const FrameServices frame{log, minVersion, "/tmp/ovisto-bench-sql", testing::LocalServerSettings()};
 
-  const auto& files = testing::TestCertificates::shared();
-  dsrest::ServerSettings settings;
-  settings.address = "127.0.0.1";
-  settings.port = 0;
-  settings.threads = 16;
-  settings.tls = {files.certificate, files.encryptedKey, files.passKey};
   // A session is logged on with the database selected, as after LoginJSON and SeleccionarBD, by
   // one call of a method of the bench's own.
   dsrest::MethodRegistry registry = OvistoServerMethodRegistry(sessionMethods, frame);
@@ -156,9 +150,7 @@ int main(int argc, char** argv) {
                  call.session().set("PARAM_DESCRIPCION", "Banco de pruebas");
                  return true;
                });
-  dsrest::Server server(std::move(settings), std::move(registry),
-                        dsrest::SessionObjectFactory{});
-  server.start();
+  const std::unique_ptr<dsrest::Server> server = testing::StartLoopbackServer(std::move(registry), 16);
 
   const std::vector<Scenario> scenarios = {
       {"GetVentasFechas GR DAY, last 365 days", &kGetVentasFechas,
@@ -169,8 +161,7 @@ int main(int argc, char** argv) {
   std::printf("database %s, %.0f s per run\n", database.c_str(), length.count());
   for (const Scenario& scenario : scenarios) {
     const StatementText text = StatementOf(scenario);
-    const std::string target = "/datasnap/rest/TOvistoServerMethods/" + scenario.method->name + "/" +
-                               testing::PercentEncoded(scenario.request.dump()) + "/";
+    const std::string target = testing::RestTarget(scenario.method->name, {scenario.request.dump()});
     for (const int clients : {1, 16}) {
       struct HttpsClient {
         std::unique_ptr<testing::TestClient> client;
@@ -179,12 +170,8 @@ int main(int argc, char** argv) {
       const RunResult https = Run<HttpsClient>(
           clients, length,
           [&] {
-            HttpsClient state{std::make_unique<testing::TestClient>(server.port()), {}};
-            const auto response = state.client->get("/datasnap/rest/TOvistoServerMethods/BenchEntrar/");
-            const std::string pragma(response[boost::beast::http::field::pragma]);
-            if (const auto at = pragma.find("dssession="); at != std::string::npos) {
-              state.sid = pragma.substr(at + 10, pragma.find(',', at) - at - 10);
-            }
+            HttpsClient state{std::make_unique<testing::TestClient>(server->port()), {}};
+            state.sid = testing::SessionIdOf(state.client->get(testing::RestTarget("BenchEntrar")));
             return state;
           },
           [&](HttpsClient& state) -> std::size_t {
@@ -198,6 +185,6 @@ int main(int argc, char** argv) {
       Print(scenario.title, clients, https, direct);
     }
   }
-  server.stop();
+  server->stop();
   return 0;
 }

@@ -3,33 +3,16 @@
 #include <regex>
 #include <stdexcept>
 
-#include <boost/beast/http/field.hpp>
-
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/ServiceUnderTest.h"
 
 namespace ovisto::testing {
-namespace {
-
-constexpr const char* kRest = "/datasnap/rest/TOvistoServerMethods/";
-
-// "dssession=<id>,dssessionexpires=<ms>" -> <id>
-std::string SessionOf(std::string_view pragma) {
-  constexpr std::string_view key = "dssession=";
-  const auto at = pragma.find(key);
-  if (at == std::string_view::npos) return {};
-  const auto start = at + key.size();
-  return std::string(pragma.substr(start, pragma.find(',', start) - start));
-}
-
-}  // namespace
 
 Reply ClientSession::Call(const std::string& method, const std::vector<std::string>& parameters) {
-  std::string target = kRest + method + "/";
-  for (const std::string& parameter : parameters) target += testing::PercentEncoded(parameter) + "/";
-  testing::Headers headers;
+  Headers headers;
   if (!sid_.empty()) headers["Pragma"] = "dssession=" + sid_;
-  const auto response = client_.get(target, headers);
-  if (sid_.empty()) sid_ = SessionOf(std::string(response[boost::beast::http::field::pragma]));
+  const auto response = client_.get(RestTarget(method, parameters), headers);
+  if (sid_.empty()) sid_ = SessionIdOf(response);
   return {response.result_int(), response.body()};
 }
 

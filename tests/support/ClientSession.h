@@ -26,7 +26,7 @@ class ClientSession {
   const std::string& sid() const { return sid_; }
 
  private:
-  testing::TestClient client_;
+  TestClient client_;
   std::string sid_;
 };
 

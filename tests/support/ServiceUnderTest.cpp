@@ -13,7 +13,7 @@
 #include "service/session/SessionMethods.h"
 #include "service/systemdb/PasswordHash.h"
 #include "service/host/ServerMethods.h"
-#include "tests/support/TestCertificates.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/support/PasswordScramble.h"
 #include "tests/support/TestSystemDb.h"
 #include "tests/support/TestDatabase.h"
@@ -51,15 +51,6 @@ INSERT INTO ARTICULOS VALUES (5, 'Grande', 1e20, 0, '2000-02-29 12:00:00');
 COMMIT;
 )sql";
 constexpr int kFixedRows = 5;
-// A cheaper hash than the service's own keeps dozens of logins under the sanitizers quick;
-// verification reads the count from the stored hash.
-constexpr int kHashIterations = 1000;
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
-}
 
 }  // namespace
 
@@ -88,13 +79,7 @@ struct ServiceUnderTest::Impl {
         sessionMethods(SessionMethodsContext{log, system.Access(), ini, TVersion(3, 0, 0, 4), frame.minVersion,
                                              LocalServerSettings(), SessionMethodsSettings{}}) {
     const std::string erpFile = erp.substr(erp.find(':') + 1);
-    system.Execute("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('E2E', 'Pruebas');\n"
-                   "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('U1', 'Juan', " +
-                   Quoted(kTestLogin) + ", " + Quoted(HashPassword(kTestPassword, kHashIterations)) + ", 'E2E');\n" +
-                   "INSERT INTO CONEXION VALUES (" + std::to_string(kTestConnectionId) + ", 'Tienda', " +
-                   Quoted(erpFile) + ", '127.0.0.1', 'S');\n" +
-                   "INSERT INTO PERF_CONEX VALUES ('E2E', " + std::to_string(kTestConnectionId) + ");\n" +
-                   "COMMIT;\n");
+    system.AddUserWithConnection("E2E", "Pruebas", kTestLogin, kTestPassword, kTestConnectionId, erpFile);
 
     dsrest::MethodRegistry registry = OvistoServerMethodRegistry(sessionMethods, frame);
     registry.add({kGetArticulosPrueba.name, {dsrest::ParamKind::Text}, dsrest::ReturnKind::Json},
@@ -103,15 +88,8 @@ struct ServiceUnderTest::Impl {
                    return RunDataMethod(kGetArticulosPrueba, session, call.text(0), frame);
                  });
 
-    const auto& files = testing::TestCertificates::shared();
-    dsrest::ServerSettings settings;
-    settings.address = "127.0.0.1";
-    settings.port = 0;
-    settings.threads = serverThreads;
-    settings.tls = {files.certificate, files.encryptedKey, files.passKey};
-    server.emplace(std::move(settings), std::move(registry),
-                   [](dsrest::Session&) { return std::make_unique<TOvistoServerMethods>(); });
-    server->start();
+    server = StartLoopbackServer(std::move(registry), serverThreads,
+                                 [](dsrest::Session&) { return std::make_unique<TOvistoServerMethods>(); });
   }
   ~Impl() {
     if (server) server->stop();
@@ -124,7 +102,7 @@ struct ServiceUnderTest::Impl {
   rtl::IniFile ini;
   FrameServices frame;
   TSessionMethods sessionMethods;
-  std::optional<dsrest::Server> server;
+  std::unique_ptr<dsrest::Server> server;
 };
 
 ServiceUnderTest::ServiceUnderTest(int erpRows, std::size_t serverThreads, LogWriter& log)

@@ -12,13 +12,18 @@
 namespace ovisto::testing {
 
 // One database per test suite, made from the suite's script: `Derived` supplies
-// `static constexpr std::string_view kScript`.
+// `static constexpr std::string_view kScript`, or `static std::string Script()` for a script
+// read at run time.
 template <typename Derived>
 class SuiteDatabase : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     folder_ = std::make_unique<TempDbFolder>();
-    path_ = CreateTestDatabase(*folder_, "suite.fdb", Derived::kScript);
+    if constexpr (requires { Derived::Script(); }) {
+      path_ = CreateTestDatabase(*folder_, "suite.fdb", Derived::Script());
+    } else {
+      path_ = CreateTestDatabase(*folder_, "suite.fdb", Derived::kScript);
+    }
   }
   static void TearDownTestSuite() { folder_.reset(); }
 

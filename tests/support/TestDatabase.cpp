@@ -4,6 +4,8 @@
 
 #include "platform/fb/Database.h"
 #include "platform/fb/Script.h"
+#include "platform/fb/Statement.h"
+#include "platform/fb/Transaction.h"
 
 namespace ovisto::testing {
 
@@ -24,6 +26,35 @@ std::string CreateTestDatabase(const TempDbFolder& folder, const std::string& na
   auto database = fb::Database::Create(path, LocalServerSettings());
   fb::RunScript(database, script);
   return path;
+}
+
+void ExecuteScript(const std::string& connectionString, std::string_view script) {
+  auto database = fb::Database::Attach(connectionString, LocalServerSettings());
+  fb::RunScript(database, script);
+}
+
+std::vector<std::vector<std::string>> QueryRows(const std::string& connectionString, const std::string& sql) {
+  auto database = fb::Database::Attach(connectionString, LocalServerSettings());
+  std::vector<std::vector<std::string>> rows;
+  fb::Transaction transaction(database, {.readOnly = true});
+  fb::Statement select(transaction, sql);
+  select.execute();
+  while (select.fetch()) {
+    std::vector<std::string> row;
+    for (std::size_t i = 0; i < select.columnCount(); ++i) {
+      row.push_back(select[i].isNull() ? "<null>" : select[i].asString());
+    }
+    rows.push_back(std::move(row));
+  }
+  select.close();
+  transaction.commit();
+  return rows;
+}
+
+std::string SqlLiteral(std::string_view text) {
+  std::string literal = "'";
+  for (const char c : text) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  return literal + "'";
 }
 
 }  // namespace ovisto::testing

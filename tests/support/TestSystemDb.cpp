@@ -7,6 +7,7 @@
 #include "platform/fb/Database.h"
 #include "platform/fb/Script.h"
 #include "platform/rtl/IniFile.h"
+#include "service/systemdb/PasswordHash.h"
 #include "service/systemdb/SystemDatabase.h"
 #include "tests/support/TestDatabase.h"
 
@@ -57,6 +58,19 @@ std::function<void(const std::function<void(fb::Database&)>&)> TestSystemDb::Acc
 
 void TestSystemDb::Execute(const std::string& script) {
   impl_->database.WithConnection([&](fb::Database& database) { fb::RunScript(database, script); });
+}
+
+void TestSystemDb::AddUserWithConnection(const std::string& profile, const std::string& profileName,
+                                         const std::string& login, const std::string& password, int connectionId,
+                                         const std::string& erpFile) {
+  constexpr int kHashIterations = 1000;
+  const std::string id = std::to_string(connectionId);
+  Execute("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES (" + SqlLiteral(profile) + ", " + SqlLiteral(profileName) +
+          ");\n" + "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('U1', 'Juan', " +
+          SqlLiteral(login) + ", " + SqlLiteral(HashPassword(password, kHashIterations)) + ", " +
+          SqlLiteral(profile) + ");\n" + "INSERT INTO CONEXION VALUES (" + id + ", 'Tienda', " + SqlLiteral(erpFile) +
+          ", '127.0.0.1', 'S');\n" + "INSERT INTO PERF_CONEX VALUES (" + SqlLiteral(profile) + ", " + id + ");\n" +
+          "COMMIT;\n");
 }
 
 }  // namespace ovisto::testing

@@ -1,12 +1,11 @@
 #include "tests/platform/dsrest/TestServer.h"
 
-#include "tests/support/TestCertificates.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <stdexcept>
 
 namespace ovisto::dsrest {
 
-using testing::TestCertificates;
 
 std::atomic<int> TestMethods::live{0};
 
@@ -64,12 +63,7 @@ MethodRegistry testMethods() {
 }
 
 ServerSettings testSettings() {
-    const auto& files = TestCertificates::shared();
-    ServerSettings settings;
-    settings.address = "127.0.0.1";
-    settings.port = 0;
-    settings.threads = 8;
-    settings.tls = {files.certificate, files.encryptedKey, files.passKey};
+    ServerSettings settings = testing::LoopbackServerSettings(8);
     settings.idleTimeout = std::chrono::seconds(10);
     return settings;
 }

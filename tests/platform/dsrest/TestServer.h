@@ -4,13 +4,14 @@
 // and from free code.
 
 #include "platform/dsrest/Server.h"
+#include "tests/support/LoopbackServer.h"
 
 #include <atomic>
 #include <memory>
 
 namespace ovisto::dsrest {
 
-inline constexpr const char* kRest = "/datasnap/rest/TOvistoServerMethods/";
+using testing::kRest;
 
 class TestMethods : public SessionObject {
 public:

@@ -16,7 +16,7 @@
 
 #include "tests/support/ClientSession.h"
 #include "tests/support/ServiceUnderTest.h"
-#include "tests/service/session/SessionFixture.h"
+#include "tests/support/RecordingLog.h"
 
 namespace ovisto::testing {
 namespace {

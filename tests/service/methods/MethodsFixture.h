@@ -13,7 +13,7 @@
 #include "service/frame/FrameServices.h"
 #include "service/session/SessionMethods.h"
 #include "tests/support/TestClient.h"
-#include "tests/service/session/SessionFixture.h"
+#include "tests/support/RecordingLog.h"
 #include "tests/support/TestSystemDb.h"
 #include "tests/support/TempDbFolder.h"
 #include "tests/support/erp/ErpFixture.h"
@@ -52,7 +52,7 @@ class MethodsFixture : public ::testing::Test {
   std::unique_ptr<TSessionMethods> sessionMethods_;
   std::unique_ptr<FrameServices> frame_;
   std::unique_ptr<dsrest::Server> server_;
-  std::unique_ptr<testing::TestClient> client_;
+  std::unique_ptr<TestClient> client_;
   std::string sid_;
 
  private:

@@ -23,12 +23,6 @@ std::string ErpScript(const std::string& version) {
          "INSERT INTO APP_VERSION VALUES (" + version + ");\n";
 }
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
-  return quoted + "'";
-}
-
 }  // namespace
 
 void SessionFixture::SetUpTestSuite() {
@@ -57,16 +51,16 @@ void SessionFixture::MakeSharedDatabases() {
       "INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('VENTAS', 'Ventas');\n"
       "INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('SINBD', 'Sin bases');\n"
       "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('U1', 'Juan', 'JDOE', " +
-      Quoted(HashPassword("Secreto1", 1000)) + ", 'VENTAS');\n" +
+      SqlLiteral(HashPassword("Secreto1", 1000)) + ", 'VENTAS');\n" +
       "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('U2', 'Vacio', 'VACIO', '', 'VENTAS');\n" +
       "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('U3', 'Solo', 'SOLO', " +
-      Quoted(HashPassword("pw", 1000)) + ", 'SINBD');\n" +
-      "INSERT INTO CONEXION VALUES (1, 'Tienda', " + Quoted(currentPath) + ", '127.0.0.1', 'S');\n" +
-      "INSERT INTO CONEXION VALUES (2, 'Hotel', " + Quoted(second) + ", '', 'S');\n" +
-      "INSERT INTO CONEXION VALUES (3, 'Cerrada', " + Quoted(second) + ", '0.0.0.0', 'N');\n" +
-      "INSERT INTO CONEXION VALUES (4, 'Ajena', " + Quoted(second) + ", NULL, 'S');\n" +
-      "INSERT INTO CONEXION VALUES (5, 'Antigua', " + Quoted(old) + ", '', 'S');\n" +
-      "INSERT INTO CONEXION VALUES (6, 'Perdida', " + Quoted(shared->folder.file("missing.fdb")) +
+      SqlLiteral(HashPassword("pw", 1000)) + ", 'SINBD');\n" +
+      "INSERT INTO CONEXION VALUES (1, 'Tienda', " + SqlLiteral(currentPath) + ", '127.0.0.1', 'S');\n" +
+      "INSERT INTO CONEXION VALUES (2, 'Hotel', " + SqlLiteral(second) + ", '', 'S');\n" +
+      "INSERT INTO CONEXION VALUES (3, 'Cerrada', " + SqlLiteral(second) + ", '0.0.0.0', 'N');\n" +
+      "INSERT INTO CONEXION VALUES (4, 'Ajena', " + SqlLiteral(second) + ", NULL, 'S');\n" +
+      "INSERT INTO CONEXION VALUES (5, 'Antigua', " + SqlLiteral(old) + ", '', 'S');\n" +
+      "INSERT INTO CONEXION VALUES (6, 'Perdida', " + SqlLiteral(shared->folder.file("missing.fdb")) +
       ", '127.0.0.1', 'S');\n" +
       "INSERT INTO PERF_CONEX VALUES ('VENTAS', 1);\n"
       "INSERT INTO PERF_CONEX VALUES ('VENTAS', 2);\n"

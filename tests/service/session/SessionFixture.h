@@ -19,6 +19,7 @@
 #include "tests/support/PasswordScramble.h"
 #include "tests/support/RecordingLog.h"
 #include "tests/support/TempDbFolder.h"
+#include "tests/support/TestDatabase.h"
 
 namespace ovisto::testing {
 

@@ -1,15 +1,13 @@
 #include <gmock/gmock.h>
 
 #include "platform/dsrest/Server.h"
-#include "tests/support/TestCertificates.h"
-#include "tests/support/TestClient.h"
+#include "tests/support/LoopbackServer.h"
 #include "tests/service/session/SessionFixture.h"
 
 namespace ovisto::testing {
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr const char* kRest = "/datasnap/rest/TOvistoServerMethods/";
 
 // The session methods behind the HTTPS server, as clients reach them.
 class EndToEndTest : public SessionFixture {
@@ -17,17 +15,10 @@ class EndToEndTest : public SessionFixture {
   void SetUp() override {
     SessionFixture::SetUp();
     if (HasFatalFailure()) return;
-    const auto& files = testing::TestCertificates::shared();
-    dsrest::ServerSettings settings;
-    settings.address = "127.0.0.1";
-    settings.port = 0;
-    settings.threads = 2;
-    settings.tls = {files.certificate, files.encryptedKey, files.passKey};
     dsrest::MethodRegistry registry;
     RegisterSessionMethods(registry, *methods_);
-    server_ = std::make_unique<dsrest::Server>(std::move(settings), std::move(registry), dsrest::SessionObjectFactory{});
-    server_->start();
-    client_ = std::make_unique<testing::TestClient>(server_->port());
+    server_ = StartLoopbackServer(std::move(registry), 2);
+    client_ = std::make_unique<TestClient>(server_->port());
   }
   void TearDown() override {
     client_.reset();
@@ -38,21 +29,15 @@ class EndToEndTest : public SessionFixture {
   // empty); the answer's body and the session it ran in.
   std::pair<Json, std::string> Get(const std::string& method, const std::vector<std::string>& parameters,
                                    const std::string& sid, unsigned expectedStatus = 200) {
-    std::string target = kRest + method + "/";
-    for (const std::string& parameter : parameters) target += testing::PercentEncoded(parameter) + "/";
+    std::string target = RestTarget(method, parameters);
     if (!sid.empty()) target += "?sid=" + sid;
-    const testing::Response response = client_->get(target);
+    const Response response = client_->get(target);
     EXPECT_EQ(response.result_int(), expectedStatus) << target << " " << response.body();
-    std::string pragma(response[boost::beast::http::field::pragma]);
-    std::string session;
-    if (const auto at = pragma.find("dssession="); at != std::string::npos) {
-      session = pragma.substr(at + 10, pragma.find(',', at) - at - 10);
-    }
-    return {Json::parse(response.body()), session};
+    return {Json::parse(response.body()), SessionIdOf(response)};
   }
 
   std::unique_ptr<dsrest::Server> server_;
-  std::unique_ptr<testing::TestClient> client_;
+  std::unique_ptr<TestClient> client_;
 };
 
 TEST_F(EndToEndTest, GetUserSessionsLowerCaseLoginDoesNotLogTheSessionOn) {

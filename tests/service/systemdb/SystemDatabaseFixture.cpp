@@ -37,29 +37,11 @@ std::unique_ptr<SystemDatabase> SystemDatabaseFixture::Make(SystemDatabaseOption
 
 std::vector<std::vector<std::string>> SystemDatabaseFixture::Query(const std::filesystem::path& file,
                                                                   const std::string& sql) {
-  auto database = fb::Database::Attach(std::string(kLocalServerHost) + ":" + file.string(),
-                                       LocalServerSettings());
-  std::vector<std::vector<std::string>> rows;
-  {
-    fb::Transaction transaction(database, {.readOnly = true});
-    fb::Statement select(transaction, sql);
-    select.execute();
-    while (select.fetch()) {
-      std::vector<std::string> row;
-      for (std::size_t i = 0; i < select.columnCount(); ++i) {
-        row.push_back(select[i].isNull() ? "<null>" : select[i].asString());
-      }
-      rows.push_back(std::move(row));
-    }
-    transaction.commit();
-  }
-  return rows;
+  return QueryRows(std::string(kLocalServerHost) + ":" + file.string(), sql);
 }
 
 void SystemDatabaseFixture::Execute(const std::filesystem::path& file, const std::string& script) {
-  auto database = fb::Database::Attach(std::string(kLocalServerHost) + ":" + file.string(),
-                                       LocalServerSettings());
-  fb::RunScript(database, script);
+  ExecuteScript(std::string(kLocalServerHost) + ":" + file.string(), script);
 }
 
 int ClosedLoopbackPort() {

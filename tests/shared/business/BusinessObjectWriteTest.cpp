@@ -50,10 +50,10 @@ const Kind kKinds[] = {
      }},
 };
 
-class BusinessObjectWriteTest : public testing::SystemDatabaseTest {
+class BusinessObjectWriteTest : public testing::SystemTablesTest {
  protected:
   void SetUp() override {
-    SystemDatabaseTest::SetUp();
+    SystemTablesTest::SetUp();
     Run("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('GERENTE', 'Gerente')");
   }
 };

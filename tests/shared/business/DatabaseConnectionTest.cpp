@@ -12,7 +12,7 @@
 namespace ovisto {
 namespace {
 
-class ConexionBDTest : public testing::SystemDatabaseTest {
+class ConexionBDTest : public testing::SystemTablesTest {
  protected:
   void AddRow(int id, const std::string& activa = "'S'") {
     Run("INSERT INTO CONEXION (ID_CONEX_, DESCRIPCION, BD_PATH, IP, ACTIVA) VALUES (" + std::to_string(id) +

@@ -14,10 +14,10 @@
 namespace ovisto {
 namespace {
 
-class PerfilUsuarioTest : public testing::SystemDatabaseTest {
+class PerfilUsuarioTest : public testing::SystemTablesTest {
  protected:
   void SetUp() override {
-    SystemDatabaseTest::SetUp();
+    SystemTablesTest::SetUp();
     Run("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('GERENTE', 'Gerente')");
     Run("INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('CAJA', 'Caja')");
     Run("INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, NOMBRE_COMPLETO, EMAIL, EMAILCC, PERFIL_) "

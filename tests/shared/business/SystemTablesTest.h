@@ -1,25 +1,24 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/fb/Database.h"
 #include "platform/fb/Transaction.h"
-#include "tests/support/TempDbFolder.h"
+#include "tests/support/SuiteDatabase.h"
 
 namespace ovisto::testing {
 
 // A fresh database with the system tables, made once per test suite. Every test works in its
 // own transaction, rolled back at its end, so each test starts from empty tables.
-class SystemDatabaseTest : public ::testing::Test {
+class SystemTablesTest : public SuiteDatabase<SystemTablesTest> {
+ public:
+  // The system database's own creation script.
+  static std::string Script();
+
  protected:
-  static void SetUpTestSuite();
-  static void TearDownTestSuite();
   void SetUp() override;
   void TearDown() override;
 
@@ -31,8 +30,6 @@ class SystemDatabaseTest : public ::testing::Test {
   std::int64_t Count(std::string_view table);
 
  private:
-  inline static std::unique_ptr<TempDbFolder> folder_;
-  inline static std::string path_;
   fb::Database database_;
   std::optional<fb::Transaction> transaction_;
 };
