@@ -1,3 +1,4 @@
+#include "platform/rtl/AsciiCase.h"
 #include "platform/dsrest/MethodRegistry.h"
 
 #include "platform/dsrest/RequestText.h"
@@ -45,7 +46,7 @@ std::string& CallContext::out(std::size_t index) {
 MethodRegistry& MethodRegistry::add(MethodSpec spec, MethodInvoker invoke) {
     if (spec.name.empty()) throw std::invalid_argument("A server method needs a name");
     if (!invoke) throw std::invalid_argument("Server method " + spec.name + " has no code to run");
-    auto folded = asciiLower(spec.name);
+    auto folded = rtl::ToLowerAscii(spec.name);
     if (byFoldedName_.count(folded) != 0) {
         throw std::invalid_argument("Server method " + spec.name + " is registered twice");
     }
@@ -57,7 +58,7 @@ MethodRegistry& MethodRegistry::add(MethodSpec spec, MethodInvoker invoke) {
 
 const RegisteredMethod* MethodRegistry::find(const std::string& name) const {
     if (auto exact = methods_.find(name); exact != methods_.end()) return &exact->second;
-    auto folded = byFoldedName_.find(asciiLower(name));
+    auto folded = byFoldedName_.find(rtl::ToLowerAscii(name));
     if (folded == byFoldedName_.end()) return nullptr;
     return &methods_.at(folded->second);
 }

@@ -8,9 +8,6 @@
 
 namespace ovisto::dsrest {
 
-std::string asciiLower(std::string_view text);
-bool equalsIgnoringCase(std::string_view a, std::string_view b);
-
 // %XX sequences become their byte; a '%' not followed by two hex digits stays as
 // it is. With plusIsSpace (query strings) '+' becomes a blank.
 std::string percentDecode(std::string_view text, bool plusIsSpace = false);

@@ -1,3 +1,4 @@
+#include "platform/rtl/AsciiCase.h"
 #include "platform/dsrest/RestDispatcher.h"
 
 #include "platform/dsrest/JsonDepth.h"
@@ -114,7 +115,7 @@ std::string requestedSessionId(const HttpRequest& request, const RestTarget& tar
             auto item = boost::algorithm::trim_copy(std::string(items.substr(0, comma)));
             items = comma == std::string_view::npos ? std::string_view() : items.substr(comma + 1);
             constexpr std::string_view key = "dssession=";
-            if (item.size() > key.size() && equalsIgnoringCase(std::string_view(item).substr(0, key.size()), key)) {
+            if (item.size() > key.size() && rtl::EqualsIgnoringAsciiCase(std::string_view(item).substr(0, key.size()), key)) {
                 return item.substr(key.size());
             }
         }
@@ -143,7 +144,7 @@ HttpResponse RestDispatcher::handle(const HttpRequest& request, const std::strin
         response.set(http::field::allow, "GET, POST, PUT, OPTIONS");
         return response;
     }
-    if (equalsIgnoringCase(target->className, kAdminClass)) return handleAdmin(request, *target);
+    if (rtl::EqualsIgnoringAsciiCase(target->className, kAdminClass)) return handleAdmin(request, *target);
 
     std::shared_ptr<Session> session;
     const auto id = requestedSessionId(request, *target);
@@ -166,7 +167,7 @@ HttpResponse RestDispatcher::handleCall(const HttpRequest& request, const RestTa
         return errorResponse(http::status::internal_server_error, message, version, keepAlive);
     };
 
-    if (!equalsIgnoringCase(target.className, className_)) return fail("Server class " + target.className + " not found");
+    if (!rtl::EqualsIgnoringAsciiCase(target.className, className_)) return fail("Server class " + target.className + " not found");
     const RegisteredMethod* method = registry_.find(target.methodName);
     if (!method) return fail("Server method " + target.methodName + " not found in class " + className_);
 
@@ -194,8 +195,8 @@ HttpResponse RestDispatcher::handleCall(const HttpRequest& request, const RestTa
 HttpResponse RestDispatcher::handleAdmin(const HttpRequest& request, const RestTarget& target) const {
     const auto version = request.version();
     const bool keepAlive = request.keep_alive();
-    if (!equalsIgnoringCase(target.methodName, "CloseSession") &&
-        !equalsIgnoringCase(target.methodName, "ClearSession")) {
+    if (!rtl::EqualsIgnoringAsciiCase(target.methodName, "CloseSession") &&
+        !rtl::EqualsIgnoringAsciiCase(target.methodName, "ClearSession")) {
         return errorResponse(http::status::internal_server_error,
                              "Server method " + target.methodName + " not found in class DSAdmin", version, keepAlive);
     }

@@ -1,18 +1,14 @@
 #include "platform/fb/detail/Charset.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "platform/fb/DbError.h"
 #include "platform/fb/detail/Status.h"
+#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/Codepage.h"
 
 namespace ovisto::fb::detail {
 
 Charset ParseCharset(std::string_view name) {
-  std::string upper(name);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const std::string upper = rtl::ToUpperAscii(name);
   if (upper == "WIN1252") return Charset::Win1252;
   if (upper == "UTF8") return Charset::Utf8;
   if (upper == "NONE") return Charset::None;

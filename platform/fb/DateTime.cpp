@@ -77,3 +77,25 @@ std::string FormatTimestamp(const Timestamp& timestamp) {
 }
 
 }  // namespace ovisto::fb::detail
+
+namespace ovisto::fb {
+
+Timestamp ToTimestamp(rtl::TDateTime value) {
+  const auto parts = rtl::DecodeDateTime(value);
+  return Timestamp{{parts.year, parts.month, parts.day},
+                   {parts.hour, parts.minute, parts.second, parts.millisecond * 10}};
+}
+
+rtl::TDateTime ToDateTime(const Timestamp& timestamp) {
+  rtl::DateTimeParts parts;
+  parts.year = timestamp.date.year;
+  parts.month = timestamp.date.month;
+  parts.day = timestamp.date.day;
+  parts.hour = timestamp.time.hour;
+  parts.minute = timestamp.time.minute;
+  parts.second = timestamp.time.second;
+  parts.millisecond = timestamp.time.fraction / 10;
+  return rtl::EncodeDateTime(parts);
+}
+
+}  // namespace ovisto::fb

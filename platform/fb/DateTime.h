@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/rtl/DateTime.h"
+
 namespace ovisto::fb {
 
-// Plain calendar values as the server stores them; conversion to TDateTime-like values is the
-// business of the rtl layer.
+// Plain calendar values as the server stores them, and their conversion to and from the run-time
+// layer's TDateTime.
 struct Date {
   int year = 0;
   int month = 0;
@@ -24,5 +26,10 @@ struct Timestamp {
   Time time;
   friend bool operator==(const Timestamp&, const Timestamp&) = default;
 };
+
+// To the millisecond: the server's 1/10000 s below a millisecond are dropped.
+Timestamp ToTimestamp(rtl::TDateTime value);
+// Raises rtl::EConvertError for a value that is no real date and time.
+rtl::TDateTime ToDateTime(const Timestamp& timestamp);
 
 }  // namespace ovisto::fb

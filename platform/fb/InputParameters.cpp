@@ -1,3 +1,4 @@
+#include "platform/rtl/AsciiCase.h"
 #include "platform/fb/detail/InputParameters.h"
 
 #include <algorithm>
@@ -27,7 +28,7 @@ InputParameters::InputParameters(std::vector<std::string> positions, std::vector
 }
 
 int InputParameters::Find(std::string_view name) const {
-  const auto upper = ToUpperAscii(name);
+  const auto upper = rtl::ToUpperAscii(name);
   const auto found = std::find(names_.begin(), names_.end(), upper);
   return found == names_.end() ? -1 : static_cast<int>(found - names_.begin());
 }

@@ -1,3 +1,4 @@
+#include "platform/rtl/AsciiCase.h"
 #include "platform/fb/detail/NamedParameters.h"
 
 #include <algorithm>
@@ -7,14 +8,6 @@
 #include "platform/fb/detail/Status.h"
 
 namespace ovisto::fb::detail {
-
-std::string ToUpperAscii(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
 
 ParsedSql ParseNamedParameters(std::string_view sql) {
   ParsedSql parsed;
@@ -34,7 +27,7 @@ ParsedSql ParseNamedParameters(std::string_view sql) {
     if (c == ':' && pos + 1 < sql.size() && IsIdentifierStart(sql[pos + 1])) {
       auto end = pos + 1;
       while (end < sql.size() && IsIdentifierChar(sql[end])) ++end;
-      auto name = ToUpperAscii(sql.substr(pos + 1, end - pos - 1));
+      auto name = rtl::ToUpperAscii(sql.substr(pos + 1, end - pos - 1));
       if (std::find(parsed.names.begin(), parsed.names.end(), name) == parsed.names.end()) {
         parsed.names.push_back(name);
       }

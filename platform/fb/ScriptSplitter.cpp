@@ -1,3 +1,4 @@
+#include "platform/rtl/AsciiCase.h"
 #include "platform/fb/detail/ScriptSplitter.h"
 
 #include <sstream>
@@ -63,7 +64,7 @@ class Splitter {
     if (code == std::string_view::npos) return;
     auto text = script_.substr(code, end - code);
     text = text.substr(0, text.find_last_not_of(kBlanks) + 1);
-    const auto words = Words(ToUpperAscii(WithoutComments(text)));
+    const auto words = Words(rtl::ToUpperAscii(WithoutComments(text)));
     if (words.size() >= 2 && words[0] == "SET" && words[1] == "TERM") {
       ChangeTerminator(text, words);
       return;

@@ -1,3 +1,4 @@
+#include "platform/rtl/AsciiCase.h"
 #include "platform/fb/Statement.h"
 
 #include <cstring>
@@ -339,10 +340,10 @@ std::size_t Statement::columnCount() const { return impl_->columns().size(); }
 const ColumnInfo& Statement::column(std::size_t index) const { return field(index).info(); }
 
 std::optional<std::size_t> Statement::findColumn(std::string_view name) const {
-  const auto upper = ToUpperAscii(name);
+  const auto upper = rtl::ToUpperAscii(name);
   const auto& columns = impl_->columns();
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (ToUpperAscii(columns[i].info.name) == upper) return i;
+    if (rtl::ToUpperAscii(columns[i].info.name) == upper) return i;
   }
   return std::nullopt;
 }

@@ -64,7 +64,7 @@ std::string IniDocument::ToText() const {
 std::size_t IniDocument::FindSection(std::string_view section) const {
   section = Trim(section);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].kind == Kind::Section && EqualsIgnoringCase(lines_[i].name, section)) return i;
+    if (lines_[i].kind == Kind::Section && EqualsIgnoringUnicodeCase(lines_[i].name, section)) return i;
   }
   return lines_.size();
 }
@@ -79,7 +79,7 @@ std::size_t IniDocument::FindKey(std::size_t header, std::string_view key) const
   key = Trim(key);
   const std::size_t end = SectionEnd(header);
   for (std::size_t i = header + 1; i < end; ++i) {
-    if (lines_[i].kind == Kind::Entry && EqualsIgnoringCase(lines_[i].name, key)) return i;
+    if (lines_[i].kind == Kind::Entry && EqualsIgnoringUnicodeCase(lines_[i].name, key)) return i;
   }
   return lines_.size();
 }
@@ -113,7 +113,7 @@ std::vector<std::string> IniDocument::Sections() const {
   for (const Line& line : lines_) {
     if (line.kind != Kind::Section) continue;
     const bool seen = std::any_of(sections.begin(), sections.end(), [&](const std::string& s) {
-      return EqualsIgnoringCase(s, line.name);
+      return EqualsIgnoringUnicodeCase(s, line.name);
     });
     if (!seen) sections.push_back(line.name);
   }

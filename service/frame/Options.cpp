@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/FloatToStr.h"
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/FormatSettings.h"
@@ -104,11 +105,8 @@ namespace {
 
 // SQL keywords ignore case: "desc" is as good a word as "DESC", and pasted just as safely.
 bool IsAllowedWord(const OptionKey& key, const std::string& text) {
-  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::any_of(key.allowedWords.begin(), key.allowedWords.end(), [&](const std::string& word) {
-    return word.size() == text.size() &&
-           std::equal(word.begin(), word.end(), text.begin(), [&](char a, char b) { return lower(a) == lower(b); });
-  });
+  return std::any_of(key.allowedWords.begin(), key.allowedWords.end(),
+                     [&](const std::string& word) { return rtl::EqualsIgnoringAsciiCase(word, text); });
 }
 
 // The converted value, or nothing when it does not convert (the preset then stays).

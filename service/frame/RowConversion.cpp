@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/fb/DateTime.h"
 #include "platform/fb/DbError.h"
 #include "platform/rtl/FloatToStr.h"
 #include "platform/rtl/FormatDateTime.h"
@@ -33,18 +34,6 @@ AnswerField Constant(std::string key, std::string text) {
 }
 
 namespace {
-
-rtl::TDateTime ToDateTime(const fb::Timestamp& ts) {
-  rtl::DateTimeParts parts;
-  parts.year = ts.date.year;
-  parts.month = ts.date.month;
-  parts.day = ts.date.day;
-  parts.hour = ts.time.hour;
-  parts.minute = ts.time.minute;
-  parts.second = ts.time.second;
-  parts.millisecond = ts.time.fraction / 10;
-  return rtl::EncodeDateTime(parts);
-}
 
 std::string StringValue(const fb::Field& field) {
   if (field.isNull()) return {};
@@ -81,7 +70,7 @@ rtl::TDateTime FieldDateTime(const fb::Field& field) {
   if (field.isNull()) return 0;
   switch (field.info().type) {
     case fb::ColumnType::Date:
-    case fb::ColumnType::Timestamp: return ToDateTime(*field.getTimestamp());
+    case fb::ColumnType::Timestamp: return fb::ToDateTime(*field.getTimestamp());
     case fb::ColumnType::Time: {
       const auto time = *field.getTime();
       return rtl::EncodeTime(time.hour, time.minute, time.second, time.fraction / 10);

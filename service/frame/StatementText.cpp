@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "platform/fb/DateTime.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/IntConvert.h"
 
@@ -14,12 +15,6 @@ struct Overloaded : F... {
 };
 template <typename... F>
 Overloaded(F...) -> Overloaded<F...>;
-
-fb::Timestamp ToTimestamp(rtl::TDateTime value) {
-  const auto parts = rtl::DecodeDateTime(value);
-  return fb::Timestamp{{parts.year, parts.month, parts.day},
-                       {parts.hour, parts.minute, parts.second, parts.millisecond * 10}};
-}
 
 }  // namespace
 
@@ -78,11 +73,11 @@ StatementLine ChosenLine(std::function<std::string(const Options&)> chooser) {
 }
 
 ParamSource DayOf(std::string option) {
-  return [option](const Options& o) -> ParamValue { return ToTimestamp(o.Date(option)).date; };
+  return [option](const Options& o) -> ParamValue { return fb::ToTimestamp(o.Date(option)).date; };
 }
 
 ParamSource TimestampOf(std::string option) {
-  return [option](const Options& o) -> ParamValue { return ToTimestamp(o.Date(option)); };
+  return [option](const Options& o) -> ParamValue { return fb::ToTimestamp(o.Date(option)); };
 }
 
 ParamSource TextOf(std::string option) {

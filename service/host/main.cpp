@@ -31,11 +31,11 @@ std::optional<Arguments> ParseArguments(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view word = argv[i];
         if (!word.empty() && (word[0] == '/' || word[0] == '-') && !word.starts_with("--")) word.remove_prefix(1);
-        if (ovisto::rtl::EqualsIgnoringCase(word, "INSTALL")) {
+        if (ovisto::rtl::EqualsIgnoringUnicodeCase(word, "INSTALL")) {
             arguments.install = true;
-        } else if (ovisto::rtl::EqualsIgnoringCase(word, "UNINSTALL")) {
+        } else if (ovisto::rtl::EqualsIgnoringUnicodeCase(word, "UNINSTALL")) {
             arguments.uninstall = true;
-        } else if (ovisto::rtl::EqualsIgnoringCase(word, "SILENT")) {
+        } else if (ovisto::rtl::EqualsIgnoringUnicodeCase(word, "SILENT")) {
         } else if (word == "--pidfile" && i + 1 < argc) {
             arguments.pidFile = argv[++i];
         } else {

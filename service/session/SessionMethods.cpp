@@ -9,6 +9,7 @@
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
+#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/UnicodeCase.h"
 #include "platform/rtl/Codepage.h"
 #include "platform/rtl/DateTime.h"
@@ -33,14 +34,6 @@ constexpr std::size_t kLongestLogin = 200;
 std::string TextOf(const Json& value) {
   if (auto text = OptionText(value)) return *std::move(text);
   return value.dump();
-}
-
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
 }
 
 // The row of a connection the profile may select.
@@ -82,7 +75,7 @@ std::optional<TUsuarioLogin> TSessionMethods::CheckUsuario(std::string_view logi
       fb::Statement select(transaction,
                            "SELECT USUARIO_, LOGIN, PASS, PERFIL_ FROM USUARIO "
                            "WHERE UPPER(LOGIN) = UPPER(CAST(:LOGIN AS VARCHAR(200)))");
-      select.setText("LOGIN", Upper(login));
+      select.setText("LOGIN", rtl::ToUpperAscii(login));
       select.execute();
       if (select.fetch()) {
         user = TUsuarioLogin{select["USUARIO_"].asString(), select["LOGIN"].asString(),
@@ -153,7 +146,7 @@ Json TSessionMethods::GetListaBD(dsrest::Session& session) {
     return list;
   }
   try {
-    const std::string perfil = Upper(session.value(std::string(kSessionPerfil)));
+    const std::string perfil = rtl::ToUpperAscii(session.value(std::string(kSessionPerfil)));
     context_.systemDb([&](fb::Database& database) {
       fb::Transaction transaction(database, {.readOnly = true});
       fb::Statement select(transaction,
@@ -187,7 +180,7 @@ Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id, c
     session.erase(std::string(kSessionDatabase));
 
     // Only an active connection linked to the session's profile, as GetListaBD lists them.
-    const std::string perfil = Upper(session.value(std::string(kSessionPerfil)));
+    const std::string perfil = rtl::ToUpperAscii(session.value(std::string(kSessionPerfil)));
     context_.systemDb([&](fb::Database& database) {
       fb::Transaction transaction(database, {.readOnly = true});
       fb::Statement select(transaction,
@@ -300,7 +293,7 @@ bool TSessionMethods::SavePrefs(dsrest::Session& session, const std::string& usD
       throw std::invalid_argument("Parámetros incorrectos. No hay preferencias para guardar.");
     }
     // A session stores only its own user's preferences (section names ignore case, so do we).
-    if (!rtl::EqualsIgnoringCase(logUser, *sessionLogin)) {
+    if (!rtl::EqualsIgnoringUnicodeCase(logUser, *sessionLogin)) {
       context_.log.WriteLog(LogLevel::Error, *sessionLogin, kLogPrefs,
                             "Preferencias rechazadas: la sesión no puede guardar las de otro usuario");
       return false;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/rtl/AsciiCase.h"
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
@@ -15,12 +16,6 @@ namespace {
 
 constexpr std::string_view kMatchRow =
     " WHERE UPPER(SECTION) = UPPER(:SECTION) AND UPPER(OPTIONNAME) = UPPER(:OPTIONNAME)";
-
-bool EqualsAsciiNoCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-  });
-}
 
 std::string_view TrimBlanks(std::string_view text) {
   const auto first = text.find_first_not_of(" \t");
@@ -44,10 +39,10 @@ ConfigPath SplitConfigPath(std::string_view path) {
 std::optional<bool> ParseConfigBoolean(std::string_view text) {
   text = TrimBlanks(text);
   for (std::string_view yes : {"TRUE", "YES", "Y"}) {
-    if (EqualsAsciiNoCase(text, yes)) return true;
+    if (rtl::EqualsIgnoringAsciiCase(text, yes)) return true;
   }
   for (std::string_view no : {"FALSE", "NO", "N"}) {
-    if (EqualsAsciiNoCase(text, no)) return false;
+    if (rtl::EqualsIgnoringAsciiCase(text, no)) return false;
   }
   return std::nullopt;
 }

@@ -17,6 +17,4 @@ struct ParsedSql {
 // identifier is kept as it is. A bare '?' is refused (DbError): parameters have names here.
 ParsedSql ParseNamedParameters(std::string_view sql);
 
-std::string ToUpperAscii(std::string_view text);
-
 }  // namespace ovisto::fb::detail
