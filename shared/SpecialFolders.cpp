@@ -65,8 +65,8 @@ std::string ResolvedOr(const std::optional<std::string>& folder, const std::stri
 }  // namespace
 
 TVistaPaths& TVistaPaths::GetInstance() {
-  static TVistaPaths* const instance = new TVistaPaths(ProcessEnvironment);  // never freed
-  return *instance;
+  static TVistaPaths* const kInstance = new TVistaPaths(ProcessEnvironment);  // never freed
+  return *kInstance;
 }
 
 TVistaPaths::TVistaPaths(const EnvLookup& environment) {

@@ -34,7 +34,7 @@ public:
     std::string OnLine() const { return "Servicio Ovisto activo"; }
 };
 
-long residentKiB() {
+long ResidentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -50,13 +50,13 @@ struct RunResult {
     long errors = 0;
 };
 
-RunResult run(std::uint16_t port, int clients, std::chrono::duration<double> length) {
+RunResult Run(std::uint16_t port, int clients, std::chrono::duration<double> length) {
     ovisto::bench::Sample sample;
     ovisto::bench::Measure(clients, length, [port]() -> std::function<bool()> {
         auto client = std::make_shared<ovisto::testing::TestClient>(port);
-        const auto sid = std::string(client->get(kPing)[boost::beast::http::field::pragma]);
+        const auto sid = std::string(client->Get(kPing)[boost::beast::http::field::pragma]);
         const ovisto::testing::Headers session{{"Pragma", sid.substr(0, sid.find(','))}};
-        return [client, session] { return client->get(kPing, session).result_int() == 200; };
+        return [client, session] { return client->Get(kPing, session).result_int() == 200; };
     }, sample);
     RunResult result;
     result.errors = sample.errors;
@@ -66,12 +66,12 @@ RunResult run(std::uint16_t port, int clients, std::chrono::duration<double> len
     return result;
 }
 
-void createSessions(std::uint16_t port, int sessions, int clients) {
+void CreateSessions(std::uint16_t port, int sessions, int clients) {
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             ovisto::testing::TestClient client(port);
-            for (int i = c; i < sessions; i += clients) client.get(kPing);  // no id: a new session each time
+            for (int i = c; i < sessions; i += clients) client.Get(kPing);  // no id: a new session each time
         });
     }
     for (auto& thread : threads) thread.join();
@@ -81,7 +81,7 @@ void createSessions(std::uint16_t port, int sessions, int clients) {
 
 int main(int argc, char** argv) {
     const double secondsPerRun = argc > 1 ? std::stod(argv[1]) : 3.0;
-    const auto& files = ovisto::testing::TestCertificates::shared();
+    const auto& files = ovisto::testing::TestCertificates::Shared();
 
     ServerSettings settings;
     settings.address = "127.0.0.1";
@@ -89,29 +89,29 @@ int main(int argc, char** argv) {
     settings.threads = std::max(2u, std::thread::hardware_concurrency());
     settings.tls = {files.certificate, files.pkcs12Key, files.passKey};
     MethodRegistry methods;
-    methods.add("OnLine", &BenchMethods::OnLine);
+    methods.Add("OnLine", &BenchMethods::OnLine);
     Server server(settings, std::move(methods), [](Session&) { return std::make_unique<BenchMethods>(); });
-    server.start();
+    server.Start();
 
     std::printf("bench_dsrest: %zu worker threads, %.1f s per run, TLS keep-alive, GET %s\n", settings.threads,
                 secondsPerRun, kPing);
     std::printf("%8s %12s %10s %10s %8s\n", "clients", "requests/s", "p50 ms", "p99 ms", "errors");
     for (int clients : {1, 16, 64}) {
-        const auto r = run(server.port(), clients, std::chrono::duration<double>(secondsPerRun));
+        const auto r = Run(server.Port(), clients, std::chrono::duration<double>(secondsPerRun));
         std::printf("%8d %12.0f %10.3f %10.3f %8ld\n", clients, r.requestsPerSecond, r.p50Ms, r.p99Ms, r.errors);
     }
 
-    server.sessions().closeAll();
+    server.Sessions().CloseAll();
     constexpr int kSessions = 10000;
-    const long before = residentKiB();
+    const long before = ResidentKiB();
     const auto heapBefore = mallinfo2().uordblks;
-    const std::size_t sessionsBefore = server.sessions().size();
-    createSessions(server.port(), kSessions, 16);
-    const long after = residentKiB();
+    const std::size_t sessionsBefore = server.Sessions().Size();
+    CreateSessions(server.Port(), kSessions, 16);
+    const long after = ResidentKiB();
     const auto heapAfter = mallinfo2().uordblks;
     std::printf("sessions: %zu -> %zu, RSS %ld KiB -> %ld KiB, heap in use +%zu KiB (about %zu bytes per session)\n",
-                sessionsBefore, server.sessions().size(), before, after, (heapAfter - heapBefore) / 1024,
+                sessionsBefore, server.Sessions().Size(), before, after, (heapAfter - heapBefore) / 1024,
                 (heapAfter - heapBefore) / kSessions);
-    server.stop();
+    server.Stop();
     return 0;
 }

@@ -51,13 +51,13 @@ double Seconds(const std::function<void()>& work) {
 long FetchAll(fb::Database& database, bool readColumns) {
   fb::Transaction transaction(database, {.readOnly = true});
   fb::Statement statement(transaction, kSelect);
-  statement.execute();
+  statement.Execute();
   long rows = 0;
   std::size_t bytes = 0;
-  while (statement.fetch()) {
+  while (statement.Fetch()) {
     ++rows;
     if (!readColumns) continue;
-    for (std::size_t i = 0; i < statement.columnCount(); ++i) bytes += statement.field(i).asString().size();
+    for (std::size_t i = 0; i < statement.ColumnCount(); ++i) bytes += statement.Field(i).AsString().size();
   }
   if (readColumns && bytes == 0) std::puts("no data read");
   return rows;
@@ -86,7 +86,7 @@ int main() {
     Report("ovisto::fb fetch + asString()", rows, fetchRead);
 
     // isql-fb reads the login from the environment, not from its command line.
-    const auto script = folder.file("select.sql");
+    const auto script = folder.File("select.sql");
     std::ofstream(script) << kSelect << ";\n";
     setenv("ISC_USER", settings.user.c_str(), 1);
     setenv("ISC_PASSWORD", settings.password.c_str(), 1);
@@ -100,7 +100,7 @@ int main() {
     }
     Report("isql-fb > /dev/null", kRows, isql);
     std::printf("ratio (ours fetch + asString / isql-fb): %.2fx faster\n", isql / fetchRead);
-    database.drop();
+    database.Drop();
     return 0;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_fb_fetch: %s\n", error.what());

@@ -105,11 +105,11 @@ std::size_t RunDirect(const std::string& database, const StatementText& text) {
   fb::Transaction transaction(connection);
   fb::Statement statement(transaction, text.Sql());
   BindParameters(statement, text);
-  statement.execute();
+  statement.Execute();
   std::size_t rows = 0;
-  while (statement.fetch()) {
+  while (statement.Fetch()) {
     ++rows;
-    for (std::size_t i = 0; i < statement.columnCount(); ++i) gTextRead += statement.field(i).asString().size();
+    for (std::size_t i = 0; i < statement.ColumnCount(); ++i) gTextRead += statement.Field(i).AsString().size();
   }
   return rows;
 }
@@ -142,12 +142,12 @@ int main(int argc, char** argv) {
   // A session is logged on with the database selected, as after LoginJSON and SeleccionarBD, by
   // one call of a method of the bench's own.
   dsrest::MethodRegistry registry = OvistoServerMethodRegistry(sessionMethods, frame);
-  registry.add({"BenchEntrar", {}, dsrest::ReturnKind::Boolean},
+  registry.Add({"BenchEntrar", {}, dsrest::ReturnKind::Boolean},
                [&database](dsrest::CallContext& call) -> dsrest::MethodResult {
-                 call.session().set("LOGIN", "BENCH");
-                 call.session().set("BD_ID", "1");
-                 call.session().set("PARAM_DATABASE", database);
-                 call.session().set("PARAM_DESCRIPCION", "Banco de pruebas");
+                 call.Session().Set("LOGIN", "BENCH");
+                 call.Session().Set("BD_ID", "1");
+                 call.Session().Set("PARAM_DATABASE", database);
+                 call.Session().Set("PARAM_DESCRIPCION", "Banco de pruebas");
                  return true;
                });
   const std::unique_ptr<dsrest::Server> server = testing::StartLoopbackServer(std::move(registry), 16);
@@ -170,12 +170,12 @@ int main(int argc, char** argv) {
       const RunResult https = Run<HttpsClient>(
           clients, length,
           [&] {
-            HttpsClient state{std::make_unique<testing::TestClient>(server->port()), {}};
-            state.sid = testing::SessionIdOf(state.client->get(testing::RestTarget("BenchEntrar")));
+            HttpsClient state{std::make_unique<testing::TestClient>(server->Port()), {}};
+            state.sid = testing::SessionIdOf(state.client->Get(testing::RestTarget("BenchEntrar")));
             return state;
           },
           [&](HttpsClient& state) -> std::size_t {
-            const auto response = state.client->get(target + "?sid=" + state.sid);
+            const auto response = state.client->Get(target + "?sid=" + state.sid);
             const Json answer = Json::parse(response.body())["result"][0];
             if (answer.contains("ERROR")) throw std::runtime_error(answer["ERROR"].get<std::string>());
             return answer["DATA"].size();
@@ -185,6 +185,6 @@ int main(int argc, char** argv) {
       Print(scenario.title, clients, https, direct);
     }
   }
-  server->stop();
+  server->Stop();
   return 0;
 }

@@ -41,17 +41,17 @@ constexpr int kRounds = 3;
 bool RunStatement(fb::Database& attachment) {
   fb::Transaction transaction(attachment);
   fb::Statement select(transaction, kArticulosStatement);
-  select.execute();
+  select.Execute();
   int rows = 0;
   std::size_t bytes = 0;
-  while (select.fetch()) {
-    bytes += select["NOMBRE"].asString().size() + select["FECHA"].asString().size();
-    bytes += static_cast<std::size_t>(select["ID"].asInt64() + select["CANTIDAD"].asInt64());
-    bytes += select["PRECIO"].isNull() ? 0 : static_cast<std::size_t>(select["PRECIO"].asDouble() > 0);
+  while (select.Fetch()) {
+    bytes += select["NOMBRE"].AsString().size() + select["FECHA"].AsString().size();
+    bytes += static_cast<std::size_t>(select["ID"].AsInt64() + select["CANTIDAD"].AsInt64());
+    bytes += select["PRECIO"].IsNull() ? 0 : static_cast<std::size_t>(select["PRECIO"].AsDouble() > 0);
     ++rows;
   }
-  select.close();
-  transaction.rollback();
+  select.Close();
+  transaction.Rollback();
   return rows == kRows && bytes > 0;
 }
 
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     // The answer's length is fixed (the time has a fixed width): a cheap check of every answer.
     std::size_t answerLength = 0;
     {
-      ClientSession probe(service.port());
+      ClientSession probe(service.Port());
       probe.LogInAndSelect();
       const Reply reply = probe.Call(kMethod, {kAllRows});
       const auto rows = std::count(reply.body.begin(), reply.body.end(), '{') - 2;
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
       const auto slice = length / kRounds;
       for (int round = 0; round < kRounds; ++round) {
         Measure(clients, slice, [&] {
-          auto session = std::make_shared<ClientSession>(service.port());
+          auto session = std::make_shared<ClientSession>(service.Port());
           session->LogInAndSelect();
           return std::function<bool()>([session, answerLength] {
             const Reply reply = session->Call(kMethod, {kAllRows});
@@ -102,10 +102,10 @@ int main(int argc, char** argv) {
           });
         }, server);
         Measure(clients, slice, [&] {
-          return std::function<bool()>([&service] { return RunWithOwnAttachment(service.erpDatabase()); });
+          return std::function<bool()>([&service] { return RunWithOwnAttachment(service.ErpDatabase()); });
         }, direct);
         Measure(clients, slice, [&] {
-          auto attachment = std::make_shared<fb::Database>(fb::Database::Attach(service.erpDatabase(),
+          auto attachment = std::make_shared<fb::Database>(fb::Database::Attach(service.ErpDatabase(),
                                                                                  LocalServerSettings()));
           return std::function<bool()>([attachment] { return RunStatement(*attachment); });
         }, open);

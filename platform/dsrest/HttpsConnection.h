@@ -31,10 +31,10 @@ class HttpsConnection;
 // The live connections of one server run, so that stopping can end them.
 class ConnectionSet {
 public:
-    void add(const std::shared_ptr<HttpsConnection>& connection);
-    void remove(const HttpsConnection* connection);
-    void closeAll();
-    std::size_t size() const;
+    void Add(const std::shared_ptr<HttpsConnection>& connection);
+    void Remove(const HttpsConnection* connection);
+    void CloseAll();
+    std::size_t Size() const;
 
 private:
     mutable std::mutex mutex_;
@@ -49,18 +49,18 @@ public:
     HttpsConnection(const HttpsConnection&) = delete;
     HttpsConnection& operator=(const HttpsConnection&) = delete;
 
-    void run();
-    void close();  // from any thread
+    void Run();
+    void Close();  // from any thread
 
 private:
     using Stream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
 
-    void onHandshake(boost::beast::error_code ec);
-    void readRequest();
-    void onRead(boost::beast::error_code ec, std::size_t bytes);
-    void answer(HttpResponse response);
-    void onWrite(bool close, boost::beast::error_code ec, std::size_t bytes);
-    void shutdown();
+    void OnHandshake(boost::beast::error_code ec);
+    void ReadRequest();
+    void OnRead(boost::beast::error_code ec, std::size_t bytes);
+    void Answer(HttpResponse response);
+    void OnWrite(bool close, boost::beast::error_code ec, std::size_t bytes);
+    void Shutdown();
 
     std::shared_ptr<boost::asio::ssl::context> tls_;  // outlives the stream that uses it
     Stream stream_;

@@ -2,7 +2,7 @@
 
 namespace ovisto::dsrest {
 
-bool jsonDepthWithin(std::string_view text, std::size_t limit) {
+bool JsonDepthWithin(std::string_view text, std::size_t limit) {
     std::size_t depth = 0;
     bool inString = false;
     bool escaped = false;

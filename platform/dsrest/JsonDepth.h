@@ -16,6 +16,6 @@ inline constexpr std::size_t kMaxJsonDepth = 256;
 // True when no '[' or '{' outside a JSON string opens more than `limit` levels.
 // The text need not be valid JSON: brackets inside strings (with their escapes) are
 // skipped, everything else counts.
-bool jsonDepthWithin(std::string_view text, std::size_t limit = kMaxJsonDepth);
+bool JsonDepthWithin(std::string_view text, std::size_t limit = kMaxJsonDepth);
 
 }  // namespace ovisto::dsrest

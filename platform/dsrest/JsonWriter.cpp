@@ -9,25 +9,25 @@ namespace ovisto::dsrest {
 
 namespace {
 
-void appendHex4(std::string& out, std::uint32_t unit) {
+void AppendHex4(std::string& out, std::uint32_t unit) {
     static constexpr char kDigits[] = "0123456789abcdef";
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(unit >> shift) & 0xF];
 }
 
-void appendCodePoint(std::string& out, std::uint32_t cp) {
+void AppendCodePoint(std::string& out, std::uint32_t cp) {
     if (cp < 0x10000) {
-        appendHex4(out, cp);
+        AppendHex4(out, cp);
         return;
     }
     cp -= 0x10000;
-    appendHex4(out, 0xD800 + (cp >> 10));
-    appendHex4(out, 0xDC00 + (cp & 0x3FF));
+    AppendHex4(out, 0xD800 + (cp >> 10));
+    AppendHex4(out, 0xDC00 + (cp & 0x3FF));
 }
 
 // Length of the well-formed UTF-8 sequence at `i` and its code point; 0 when malformed
 // (overlong forms, surrogates and values above U+10FFFF included).
-std::size_t decodeUtf8(std::string_view text, std::size_t i, std::uint32_t& cp) {
+std::size_t DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& cp) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     std::size_t length = 0;
@@ -56,7 +56,7 @@ std::size_t decodeUtf8(std::string_view text, std::size_t i, std::uint32_t& cp) 
     return length;
 }
 
-void appendString(std::string& out, std::string_view text) {
+void AppendString(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
@@ -70,19 +70,19 @@ void appendString(std::string& out, std::string_view text) {
                 case '\r': out += "\\r"; break;
                 case '\t': out += "\\t"; break;
                 default:
-                    if (c < 0x20) appendHex4(out, c);
+                    if (c < 0x20) AppendHex4(out, c);
                     else out += static_cast<char>(c);
             }
             ++i;
             continue;
         }
         std::uint32_t cp = 0;
-        const std::size_t length = decodeUtf8(text, i, cp);
+        const std::size_t length = DecodeUtf8(text, i, cp);
         if (length == 0) {
-            appendHex4(out, 0xFFFD);
+            AppendHex4(out, 0xFFFD);
             ++i;
         } else {
-            appendCodePoint(out, cp);
+            AppendCodePoint(out, cp);
             i += length;
         }
     }
@@ -90,7 +90,7 @@ void appendString(std::string& out, std::string_view text) {
 }
 
 template <class Json>
-void appendValue(std::string& out, const Json& value) {
+void AppendValue(std::string& out, const Json& value) {
     using nlohmann::detail::value_t;
     switch (value.type()) {
         case value_t::object: {
@@ -99,9 +99,9 @@ void appendValue(std::string& out, const Json& value) {
             for (auto it = value.begin(); it != value.end(); ++it) {
                 if (!first) out += ',';
                 first = false;
-                appendString(out, it.key());
+                AppendString(out, it.key());
                 out += ':';
-                appendValue(out, it.value());
+                AppendValue(out, it.value());
             }
             out += '}';
             break;
@@ -112,12 +112,12 @@ void appendValue(std::string& out, const Json& value) {
             for (const auto& element : value) {
                 if (!first) out += ',';
                 first = false;
-                appendValue(out, element);
+                AppendValue(out, element);
             }
             out += ']';
             break;
         }
-        case value_t::string: appendString(out, value.template get_ref<const std::string&>()); break;
+        case value_t::string: AppendString(out, value.template get_ref<const std::string&>()); break;
         case value_t::boolean: out += value.template get<bool>() ? "true" : "false"; break;
         case value_t::number_integer: out += std::to_string(value.template get<std::int64_t>()); break;
         case value_t::number_unsigned: out += std::to_string(value.template get<std::uint64_t>()); break;
@@ -130,16 +130,16 @@ void appendValue(std::string& out, const Json& value) {
 }
 
 template <class Json>
-std::string write(const Json& value) {
+std::string Write(const Json& value) {
     std::string out;
-    appendValue(out, value);
+    AppendValue(out, value);
     return out;
 }
 
 }  // namespace
 
-std::string writeJson(const nlohmann::ordered_json& value) { return write(value); }
+std::string WriteJson(const nlohmann::ordered_json& value) { return Write(value); }
 
-std::string writeJson(const nlohmann::json& value) { return write(value); }
+std::string WriteJson(const nlohmann::json& value) { return Write(value); }
 
 }  // namespace ovisto::dsrest

@@ -12,7 +12,7 @@
 
 namespace ovisto::dsrest {
 
-std::string writeJson(const nlohmann::ordered_json& value);
-std::string writeJson(const nlohmann::json& value);
+std::string WriteJson(const nlohmann::ordered_json& value);
+std::string WriteJson(const nlohmann::json& value);
 
 }  // namespace ovisto::dsrest

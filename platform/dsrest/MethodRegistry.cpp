@@ -8,33 +8,33 @@
 
 namespace ovisto::dsrest {
 
-std::size_t MethodSpec::inputCount() const {
+std::size_t MethodSpec::InputCount() const {
     return static_cast<std::size_t>(
         std::count_if(params.begin(), params.end(), [](ParamKind kind) { return kind != ParamKind::TextOut; }));
 }
 
-CallContext::CallContext(Session& session, const MethodSpec& spec, std::vector<Argument> arguments)
+CallContext::CallContext(dsrest::Session& session, const MethodSpec& spec, std::vector<Argument> arguments)
     : session_(session), spec_(spec), arguments_(std::move(arguments)) {}
 
-const CallContext::Argument& CallContext::at(std::size_t index) const {
+const CallContext::Argument& CallContext::At(std::size_t index) const {
     if (index >= arguments_.size()) {
         throw std::out_of_range("Method " + spec_.name + " has no parameter " + std::to_string(index + 1));
     }
     return arguments_[index];
 }
 
-const std::string& CallContext::text(std::size_t index) const { return at(index).text; }
+const std::string& CallContext::Text(std::size_t index) const { return At(index).text; }
 
-std::int64_t CallContext::integer(std::size_t index) const {
-    const auto& argument = at(index);
+std::int64_t CallContext::Integer(std::size_t index) const {
+    const auto& argument = At(index);
     if (argument.kind != ParamKind::Integer) {
         throw std::logic_error("Parameter " + std::to_string(index + 1) + " of " + spec_.name + " is not an integer");
     }
     return argument.integer;
 }
 
-std::string& CallContext::out(std::size_t index) {
-    at(index);
+std::string& CallContext::Out(std::size_t index) {
+    At(index);
     auto& argument = arguments_[index];
     if (argument.kind != ParamKind::TextVar && argument.kind != ParamKind::TextOut) {
         throw std::logic_error("Parameter " + std::to_string(index + 1) + " of " + spec_.name +
@@ -43,7 +43,7 @@ std::string& CallContext::out(std::size_t index) {
     return argument.text;
 }
 
-MethodRegistry& MethodRegistry::add(MethodSpec spec, MethodInvoker invoke) {
+MethodRegistry& MethodRegistry::Add(MethodSpec spec, MethodInvoker invoke) {
     if (spec.name.empty()) throw std::invalid_argument("A server method needs a name");
     if (!invoke) throw std::invalid_argument("Server method " + spec.name + " has no code to run");
     auto folded = rtl::ToLowerAscii(spec.name);
@@ -56,7 +56,7 @@ MethodRegistry& MethodRegistry::add(MethodSpec spec, MethodInvoker invoke) {
     return *this;
 }
 
-const RegisteredMethod* MethodRegistry::find(const std::string& name) const {
+const RegisteredMethod* MethodRegistry::Find(const std::string& name) const {
     if (auto exact = methods_.find(name); exact != methods_.end()) return &exact->second;
     auto folded = byFoldedName_.find(rtl::ToLowerAscii(name));
     if (folded == byFoldedName_.end()) return nullptr;

@@ -48,7 +48,7 @@ struct MethodSpec {
     std::vector<ParamKind> params;
     ReturnKind returns = ReturnKind::None;
 
-    std::size_t inputCount() const;  // parameters that take a request value
+    std::size_t InputCount() const;  // parameters that take a request value
 };
 
 // What a method returns: nothing, JSON, a boolean or a text.
@@ -69,23 +69,23 @@ public:
         std::int64_t integer = 0;  // Integer only
     };
 
-    CallContext(Session& session, const MethodSpec& spec, std::vector<Argument> arguments);
+    CallContext(dsrest::Session& session, const MethodSpec& spec, std::vector<Argument> arguments);
 
-    Session& session() noexcept { return session_; }
-    const MethodSpec& method() const noexcept { return spec_; }
+    dsrest::Session& Session() noexcept { return session_; }
+    const MethodSpec& Method() const noexcept { return spec_; }
 
-    const std::string& text(std::size_t index) const;  // Text (or the raw text of any in-parameter)
-    std::int64_t integer(std::size_t index) const;     // Integer
-    std::string& out(std::size_t index);                // TextVar or TextOut slot
+    const std::string& Text(std::size_t index) const;  // Text (or the raw text of any in-parameter)
+    std::int64_t Integer(std::size_t index) const;     // Integer
+    std::string& Out(std::size_t index);                // TextVar or TextOut slot
 
     // The session's application object (see Session::object).
     template <class T>
-    T& object() { return session_.object<T>(); }
+    T& Object() { return session_.Object<T>(); }
 
 private:
-    const Argument& at(std::size_t index) const;
+    const Argument& At(std::size_t index) const;
 
-    Session& session_;
+    dsrest::Session& session_;
     const MethodSpec& spec_;
     std::vector<Argument> arguments_;
 };
@@ -104,43 +104,43 @@ struct ArgumentTraits;
 
 template <>
 struct ArgumentTraits<const std::string&> {
-    static constexpr ParamKind kind = ParamKind::Text;
-    static const std::string& get(CallContext& call, std::size_t i) { return call.text(i); }
+    static constexpr ParamKind kKind = ParamKind::Text;
+    static const std::string& Get(CallContext& call, std::size_t i) { return call.Text(i); }
 };
 template <>
 struct ArgumentTraits<std::string> : ArgumentTraits<const std::string&> {};
 template <>
 struct ArgumentTraits<std::string&> {
-    static constexpr ParamKind kind = ParamKind::TextVar;
-    static std::string& get(CallContext& call, std::size_t i) { return call.out(i); }
+    static constexpr ParamKind kKind = ParamKind::TextVar;
+    static std::string& Get(CallContext& call, std::size_t i) { return call.Out(i); }
 };
 template <std::integral T>
     requires(!std::same_as<T, bool> && sizeof(T) >= sizeof(std::int32_t) && std::is_signed_v<T>)
 struct ArgumentTraits<T> {
-    static constexpr ParamKind kind = ParamKind::Integer;
-    static T get(CallContext& call, std::size_t i) { return static_cast<T>(call.integer(i)); }
+    static constexpr ParamKind kKind = ParamKind::Integer;
+    static T Get(CallContext& call, std::size_t i) { return static_cast<T>(call.Integer(i)); }
 };
 
 template <class R>
 struct ResultTraits;
 template <>
-struct ResultTraits<void> { static constexpr ReturnKind kind = ReturnKind::None; };
+struct ResultTraits<void> { static constexpr ReturnKind kKind = ReturnKind::None; };
 template <>
-struct ResultTraits<nlohmann::ordered_json> { static constexpr ReturnKind kind = ReturnKind::Json; };
+struct ResultTraits<nlohmann::ordered_json> { static constexpr ReturnKind kKind = ReturnKind::Json; };
 template <>
-struct ResultTraits<bool> { static constexpr ReturnKind kind = ReturnKind::Boolean; };
+struct ResultTraits<bool> { static constexpr ReturnKind kKind = ReturnKind::Boolean; };
 template <>
-struct ResultTraits<std::string> { static constexpr ReturnKind kind = ReturnKind::Text; };
+struct ResultTraits<std::string> { static constexpr ReturnKind kKind = ReturnKind::Text; };
 
 template <class Object, class Function, class... Args, std::size_t... I>
-MethodResult callMember(CallContext& call, Function function, std::index_sequence<I...>) {
-    using Result = decltype((std::declval<Object&>().*function)(ArgumentTraits<Args>::get(call, I)...));
-    auto& object = call.object<Object>();
+MethodResult CallMember(CallContext& call, Function function, std::index_sequence<I...>) {
+    using Result = decltype((std::declval<Object&>().*function)(ArgumentTraits<Args>::Get(call, I)...));
+    auto& object = call.Object<Object>();
     if constexpr (std::is_void_v<Result>) {
-        (object.*function)(ArgumentTraits<Args>::get(call, I)...);
+        (object.*function)(ArgumentTraits<Args>::Get(call, I)...);
         return {};
     } else {
-        return MethodResult((object.*function)(ArgumentTraits<Args>::get(call, I)...));
+        return MethodResult((object.*function)(ArgumentTraits<Args>::Get(call, I)...));
     }
 }
 
@@ -149,30 +149,30 @@ MethodResult callMember(CallContext& call, Function function, std::index_sequenc
 class MethodRegistry {
 public:
     // Throws std::invalid_argument when a method of that name (ignoring case) exists.
-    MethodRegistry& add(MethodSpec spec, MethodInvoker invoke);
+    MethodRegistry& Add(MethodSpec spec, MethodInvoker invoke);
 
     template <class Object, class Result, class... Args>
         requires std::derived_from<Object, SessionObject>
-    MethodRegistry& add(std::string name, Result (Object::*function)(Args...)) {
-        return addMember<Object, Result, Args...>(std::move(name), function);
+    MethodRegistry& Add(std::string name, Result (Object::*function)(Args...)) {
+        return AddMember<Object, Result, Args...>(std::move(name), function);
     }
     template <class Object, class Result, class... Args>
         requires std::derived_from<Object, SessionObject>
-    MethodRegistry& add(std::string name, Result (Object::*function)(Args...) const) {
-        return addMember<Object, Result, Args...>(std::move(name), function);
+    MethodRegistry& Add(std::string name, Result (Object::*function)(Args...) const) {
+        return AddMember<Object, Result, Args...>(std::move(name), function);
     }
 
     // Exact name first, then the name ignoring ASCII case; null when unknown.
-    const RegisteredMethod* find(const std::string& name) const;
-    std::size_t size() const noexcept { return methods_.size(); }
+    const RegisteredMethod* Find(const std::string& name) const;
+    std::size_t Size() const noexcept { return methods_.size(); }
 
 private:
     template <class Object, class Result, class... Args, class Function>
-    MethodRegistry& addMember(std::string name, Function function) {
-        MethodSpec spec{std::move(name), {detail::ArgumentTraits<Args>::kind...},
-                        detail::ResultTraits<Result>::kind};
-        return add(std::move(spec), [function](CallContext& call) {
-            return detail::callMember<Object, Function, Args...>(call, function,
+    MethodRegistry& AddMember(std::string name, Function function) {
+        MethodSpec spec{std::move(name), {detail::ArgumentTraits<Args>::kKind...},
+                        detail::ResultTraits<Result>::kKind};
+        return Add(std::move(spec), [function](CallContext& call) {
+            return detail::CallMember<Object, Function, Args...>(call, function,
                                                                  std::index_sequence_for<Args...>{});
         });
     }

@@ -6,7 +6,7 @@ namespace ovisto::dsrest {
 
 namespace {
 
-int hexValue(char c) {
+int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -15,14 +15,14 @@ int hexValue(char c) {
 
 }  // namespace
 
-std::string percentDecode(std::string_view text, bool plusIsSpace) {
+std::string PercentDecode(std::string_view text, bool plusIsSpace) {
     std::string decoded;
     decoded.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '%' && i + 2 < text.size()) {
-            const int high = hexValue(text[i + 1]);
-            const int low = hexValue(text[i + 2]);
+            const int high = HexValue(text[i + 1]);
+            const int low = HexValue(text[i + 2]);
             if (high >= 0 && low >= 0) {
                 decoded += static_cast<char>(high * 16 + low);
                 i += 2;
@@ -34,7 +34,7 @@ std::string percentDecode(std::string_view text, bool plusIsSpace) {
     return decoded;
 }
 
-std::optional<std::int32_t> parseInt32(std::string_view text) {
+std::optional<std::int32_t> ParseInt32(std::string_view text) {
     const bool plusSign = !text.empty() && text.front() == '+';
     if (plusSign) text.remove_prefix(1);
     if (text.empty() || (plusSign && text.front() == '-')) return std::nullopt;

@@ -10,9 +10,9 @@ namespace ovisto::dsrest {
 
 // %XX sequences become their byte; a '%' not followed by two hex digits stays as
 // it is. With plusIsSpace (query strings) '+' becomes a blank.
-std::string percentDecode(std::string_view text, bool plusIsSpace = false);
+std::string PercentDecode(std::string_view text, bool plusIsSpace = false);
 
 // Decimal integer text with an optional sign, within the 32-bit signed range.
-std::optional<std::int32_t> parseInt32(std::string_view text);
+std::optional<std::int32_t> ParseInt32(std::string_view text);
 
 }  // namespace ovisto::dsrest

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::string_view kAdminClass = "DSAdmin";
 
-std::string plural(std::size_t count, const char* word) {
+std::string Plural(std::size_t count, const char* word) {
     return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
@@ -27,15 +27,15 @@ struct NestingTooDeep : std::runtime_error {
         : std::runtime_error("The request nests JSON deeper than " + std::to_string(kMaxJsonDepth) + " levels") {}
 };
 
-void refuseDeepNesting(std::string_view text) {
-    if (!jsonDepthWithin(text)) throw NestingTooDeep();
+void RefuseDeepNesting(std::string_view text) {
+    if (!JsonDepthWithin(text)) throw NestingTooDeep();
 }
 
 // Body parameters of POST and PUT: {"_parameters":[...]} gives its elements,
 // any other JSON value is one parameter; a JSON string passes its text.
-void appendBodyParams(const std::string& body, std::vector<std::string>& params) {
+void AppendBodyParams(const std::string& body, std::vector<std::string>& params) {
     if (boost::algorithm::trim_copy(body).empty()) return;
-    refuseDeepNesting(body);
+    RefuseDeepNesting(body);
     nlohmann::json value;
     try {
         value = nlohmann::json::parse(body);
@@ -52,10 +52,10 @@ void appendBodyParams(const std::string& body, std::vector<std::string>& params)
     }
 }
 
-std::vector<CallContext::Argument> convertArguments(const MethodSpec& spec, const std::vector<std::string>& inputs) {
-    const auto expected = spec.inputCount();
+std::vector<CallContext::Argument> ConvertArguments(const MethodSpec& spec, const std::vector<std::string>& inputs) {
+    const auto expected = spec.InputCount();
     if (inputs.size() != expected) {
-        throw MethodError("Method " + spec.name + " expects " + plural(expected, "parameter") + " but the request holds " +
+        throw MethodError("Method " + spec.name + " expects " + Plural(expected, "parameter") + " but the request holds " +
                           std::to_string(inputs.size()));
     }
     std::vector<CallContext::Argument> arguments;
@@ -66,7 +66,7 @@ std::vector<CallContext::Argument> convertArguments(const MethodSpec& spec, cons
         argument.kind = spec.params[i];
         if (argument.kind != ParamKind::TextOut) argument.text = inputs[next++];
         if (argument.kind == ParamKind::Integer) {
-            auto number = parseInt32(argument.text);
+            auto number = ParseInt32(argument.text);
             if (!number) {
                 throw MethodError("Parameter " + std::to_string(i + 1) + " of method " + spec.name +
                                   " must be an integer, got \"" + argument.text + "\"");
@@ -78,7 +78,7 @@ std::vector<CallContext::Argument> convertArguments(const MethodSpec& spec, cons
     return arguments;
 }
 
-bool matchesReturnKind(const MethodResult& result, ReturnKind kind) {
+bool MatchesReturnKind(const MethodResult& result, ReturnKind kind) {
     switch (kind) {
         case ReturnKind::None: return std::holds_alternative<std::monostate>(result);
         case ReturnKind::Json: return std::holds_alternative<nlohmann::ordered_json>(result);
@@ -88,10 +88,10 @@ bool matchesReturnKind(const MethodResult& result, ReturnKind kind) {
     return false;
 }
 
-nlohmann::ordered_json resultArray(const MethodSpec& spec, CallContext& call, MethodResult& result) {
+nlohmann::ordered_json ResultArray(const MethodSpec& spec, CallContext& call, MethodResult& result) {
     auto values = nlohmann::ordered_json::array();
     for (std::size_t i = 0; i < spec.params.size(); ++i) {
-        if (spec.params[i] == ParamKind::TextVar || spec.params[i] == ParamKind::TextOut) values.push_back(call.out(i));
+        if (spec.params[i] == ParamKind::TextVar || spec.params[i] == ParamKind::TextOut) values.push_back(call.Out(i));
     }
     std::visit(
         [&](auto& value) {
@@ -105,8 +105,8 @@ nlohmann::ordered_json resultArray(const MethodSpec& spec, CallContext& call, Me
 
 }  // namespace
 
-std::string requestedSessionId(const HttpRequest& request, const RestTarget& target) {
-    if (auto id = target.queryValue({"sid", "SESSIONID"})) return *id;
+std::string RequestedSessionId(const HttpRequest& request, const RestTarget& target) {
+    if (auto id = target.QueryValue({"sid", "SESSIONID"})) return *id;
     auto [first, last] = request.equal_range(http::field::pragma);
     for (auto field = first; field != last; ++field) {
         std::string_view items(field->value().data(), field->value().size());
@@ -114,9 +114,9 @@ std::string requestedSessionId(const HttpRequest& request, const RestTarget& tar
             const auto comma = items.find(',');
             auto item = boost::algorithm::trim_copy(std::string(items.substr(0, comma)));
             items = comma == std::string_view::npos ? std::string_view() : items.substr(comma + 1);
-            constexpr std::string_view key = "dssession=";
-            if (item.size() > key.size() && rtl::EqualsIgnoringAsciiCase(std::string_view(item).substr(0, key.size()), key)) {
-                return item.substr(key.size());
+            constexpr std::string_view kKey = "dssession=";
+            if (item.size() > kKey.size() && rtl::EqualsIgnoringAsciiCase(std::string_view(item).substr(0, kKey.size()), kKey)) {
+                return item.substr(kKey.size());
             }
         }
     }
@@ -126,65 +126,65 @@ std::string requestedSessionId(const HttpRequest& request, const RestTarget& tar
 RestDispatcher::RestDispatcher(std::string className, const MethodRegistry& registry, SessionManager& sessions)
     : className_(std::move(className)), registry_(registry), sessions_(sessions) {}
 
-HttpResponse RestDispatcher::handle(const HttpRequest& request, const std::string& peerAddress) const {
+HttpResponse RestDispatcher::Handle(const HttpRequest& request, const std::string& peerAddress) const {
     const auto version = request.version();
     const bool keepAlive = request.keep_alive();
-    if (request.method() == http::verb::options) return preflightResponse(version, keepAlive);
+    if (request.method() == http::verb::options) return PreflightResponse(version, keepAlive);
 
     const std::string_view requestTarget(request.target().data(), request.target().size());
-    auto target = parseRestTarget(requestTarget);
+    auto target = ParseRestTarget(requestTarget);
     if (!target) {
-        return errorResponse(http::status::not_found, "Not found: " + std::string(requestTarget), version, keepAlive);
+        return ErrorResponse(http::status::not_found, "Not found: " + std::string(requestTarget), version, keepAlive);
     }
     const auto verb = request.method();
     if (verb != http::verb::get && verb != http::verb::post && verb != http::verb::put) {
-        auto response = errorResponse(http::status::method_not_allowed,
+        auto response = ErrorResponse(http::status::method_not_allowed,
                                       "Request method " + std::string(request.method_string()) + " is not supported",
                                       version, keepAlive);
         response.set(http::field::allow, "GET, POST, PUT, OPTIONS");
         return response;
     }
-    if (rtl::EqualsIgnoringAsciiCase(target->className, kAdminClass)) return handleAdmin(request, *target);
+    if (rtl::EqualsIgnoringAsciiCase(target->className, kAdminClass)) return HandleAdmin(request, *target);
 
     std::shared_ptr<Session> session;
-    const auto id = requestedSessionId(request, *target);
+    const auto id = RequestedSessionId(request, *target);
     if (id.empty()) {
-        session = sessions_.create();
-    } else if (!(session = sessions_.acquire(id))) {
-        return sessionExpiredResponse(version, keepAlive);
+        session = sessions_.Create();
+    } else if (!(session = sessions_.Acquire(id))) {
+        return SessionExpiredResponse(version, keepAlive);
     }
-    session->setClientAddress(peerAddress);
+    session->SetClientAddress(peerAddress);
 
-    auto response = handleCall(request, *target, *session);
-    addSessionHeader(response, *session);
+    auto response = HandleCall(request, *target, *session);
+    AddSessionHeader(response, *session);
     return response;
 }
 
-HttpResponse RestDispatcher::handleCall(const HttpRequest& request, const RestTarget& target, Session& session) const {
+HttpResponse RestDispatcher::HandleCall(const HttpRequest& request, const RestTarget& target, Session& session) const {
     const auto version = request.version();
     const bool keepAlive = request.keep_alive();
     auto fail = [&](const std::string& message) {
-        return errorResponse(http::status::internal_server_error, message, version, keepAlive);
+        return ErrorResponse(http::status::internal_server_error, message, version, keepAlive);
     };
 
     if (!rtl::EqualsIgnoringAsciiCase(target.className, className_)) return fail("Server class " + target.className + " not found");
-    const RegisteredMethod* method = registry_.find(target.methodName);
+    const RegisteredMethod* method = registry_.Find(target.methodName);
     if (!method) return fail("Server method " + target.methodName + " not found in class " + className_);
 
     try {
         auto inputs = target.params;
-        for (const auto& param : inputs) refuseDeepNesting(param);
-        if (request.method() != http::verb::get) appendBodyParams(request.body(), inputs);
-        CallContext call(session, method->spec, convertArguments(method->spec, inputs));
-        session.ensureObject();
+        for (const auto& param : inputs) RefuseDeepNesting(param);
+        if (request.method() != http::verb::get) AppendBodyParams(request.body(), inputs);
+        CallContext call(session, method->spec, ConvertArguments(method->spec, inputs));
+        session.EnsureObject();
         MethodResult result = method->invoke(call);
-        if (!matchesReturnKind(result, method->spec.returns)) {
+        if (!MatchesReturnKind(result, method->spec.returns)) {
             return fail("Server method " + method->spec.name + " returned a value of another kind than it declares");
         }
         const auto status = request.method() == http::verb::put ? http::status::created : http::status::ok;
-        return jsonResponse(status, resultArray(method->spec, call, result), version, keepAlive);
+        return JsonResponse(status, ResultArray(method->spec, call, result), version, keepAlive);
     } catch (const NestingTooDeep& e) {
-        return errorResponse(http::status::bad_request, e.what(), version, keepAlive);
+        return ErrorResponse(http::status::bad_request, e.what(), version, keepAlive);
     } catch (const std::exception& e) {
         return fail(e.what());
     } catch (...) {
@@ -192,25 +192,25 @@ HttpResponse RestDispatcher::handleCall(const HttpRequest& request, const RestTa
     }
 }
 
-HttpResponse RestDispatcher::handleAdmin(const HttpRequest& request, const RestTarget& target) const {
+HttpResponse RestDispatcher::HandleAdmin(const HttpRequest& request, const RestTarget& target) const {
     const auto version = request.version();
     const bool keepAlive = request.keep_alive();
     if (!rtl::EqualsIgnoringAsciiCase(target.methodName, "CloseSession") &&
         !rtl::EqualsIgnoringAsciiCase(target.methodName, "ClearSession")) {
-        return errorResponse(http::status::internal_server_error,
+        return ErrorResponse(http::status::internal_server_error,
                              "Server method " + target.methodName + " not found in class DSAdmin", version, keepAlive);
     }
-    const auto id = requestedSessionId(request, target);
-    if (!id.empty() && !sessions_.close(id)) {
-        return sessionExpiredResponse(version, keepAlive);
+    const auto id = RequestedSessionId(request, target);
+    if (!id.empty() && !sessions_.Close(id)) {
+        return SessionExpiredResponse(version, keepAlive);
     }
-    return jsonResponse(http::status::ok, nlohmann::ordered_json{{"result", nlohmann::ordered_json::array()}}, version,
+    return JsonResponse(http::status::ok, nlohmann::ordered_json{{"result", nlohmann::ordered_json::array()}}, version,
                         keepAlive);
 }
 
-void RestDispatcher::addSessionHeader(HttpResponse& response, const Session& session) const {
-    response.set(http::field::pragma, "dssession=" + session.id() +
-                                          ",dssessionexpires=" + std::to_string(sessions_.remaining(session).count()));
+void RestDispatcher::AddSessionHeader(HttpResponse& response, const Session& session) const {
+    response.set(http::field::pragma, "dssession=" + session.Id() +
+                                          ",dssessionexpires=" + std::to_string(sessions_.Remaining(session).count()));
 }
 
 }  // namespace ovisto::dsrest

@@ -18,12 +18,12 @@ class RestDispatcher {
 public:
     RestDispatcher(std::string className, const MethodRegistry& registry, SessionManager& sessions);
 
-    HttpResponse handle(const HttpRequest& request, const std::string& peerAddress) const;
+    HttpResponse Handle(const HttpRequest& request, const std::string& peerAddress) const;
 
 private:
-    HttpResponse handleCall(const HttpRequest& request, const RestTarget& target, Session& session) const;
-    HttpResponse handleAdmin(const HttpRequest& request, const RestTarget& target) const;
-    void addSessionHeader(HttpResponse& response, const Session& session) const;
+    HttpResponse HandleCall(const HttpRequest& request, const RestTarget& target, Session& session) const;
+    HttpResponse HandleAdmin(const HttpRequest& request, const RestTarget& target) const;
+    void AddSessionHeader(HttpResponse& response, const Session& session) const;
 
     const std::string className_;
     const MethodRegistry& registry_;
@@ -32,6 +32,6 @@ private:
 
 // The session id a request names: query "sid" or "SESSIONID", else the header
 // "Pragma: dssession=<id>"; empty when none.
-std::string requestedSessionId(const HttpRequest& request, const RestTarget& target);
+std::string RequestedSessionId(const HttpRequest& request, const RestTarget& target);
 
 }  // namespace ovisto::dsrest

@@ -18,20 +18,20 @@ using HttpResponse = boost::beast::http::response<boost::beast::http::string_bod
 inline constexpr const char* kSessionExpiredMessage =
     "The specified session has expired due to inactivity or was an invalid Session ID";
 
-void addCorsHeaders(HttpResponse& response);
+void AddCorsHeaders(HttpResponse& response);
 
 // A response with the CORS headers, JSON content type and `body` written by writeJson.
-HttpResponse jsonResponse(boost::beast::http::status status, const nlohmann::ordered_json& body, unsigned httpVersion,
+HttpResponse JsonResponse(boost::beast::http::status status, const nlohmann::ordered_json& body, unsigned httpVersion,
                           bool keepAlive);
 
 // {"error":"<message>"}
-HttpResponse errorResponse(boost::beast::http::status status, const std::string& message, unsigned httpVersion,
+HttpResponse ErrorResponse(boost::beast::http::status status, const std::string& message, unsigned httpVersion,
                            bool keepAlive);
 
 // 403 {"SessionExpired":"<kSessionExpiredMessage>"}
-HttpResponse sessionExpiredResponse(unsigned httpVersion, bool keepAlive);
+HttpResponse SessionExpiredResponse(unsigned httpVersion, bool keepAlive);
 
 // 204 with the allowed methods and headers.
-HttpResponse preflightResponse(unsigned httpVersion, bool keepAlive);
+HttpResponse PreflightResponse(unsigned httpVersion, bool keepAlive);
 
 }  // namespace ovisto::dsrest

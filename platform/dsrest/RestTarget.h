@@ -23,11 +23,11 @@ struct RestTarget {
     std::multimap<std::string, std::string> query;  // decoded names and values
 
     // The first value of any of the names, in the order given.
-    std::optional<std::string> queryValue(std::initializer_list<std::string_view> names) const;
+    std::optional<std::string> QueryValue(std::initializer_list<std::string_view> names) const;
 };
 
 // Null when the target is not a REST call (outside the prefix, or without class
 // and method names).
-std::optional<RestTarget> parseRestTarget(std::string_view target);
+std::optional<RestTarget> ParseRestTarget(std::string_view target);
 
 }  // namespace ovisto::dsrest

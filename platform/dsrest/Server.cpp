@@ -10,7 +10,7 @@
 namespace ovisto::dsrest {
 
 namespace net = boost::asio;
-using tcp = net::ip::tcp;
+using net::ip::tcp;
 
 Server::Server(ServerSettings settings, MethodRegistry methods, SessionObjectFactory factory)
     : settings_(std::move(settings)),
@@ -22,13 +22,13 @@ Server::Server(ServerSettings settings, MethodRegistry methods, SessionObjectFac
       control_(net::make_strand(io_)),
       sweepTimer_(control_) {}
 
-Server::~Server() { stop(); }
+Server::~Server() { Stop(); }
 
-void Server::start() {
+void Server::Start() {
     std::lock_guard lock(lifecycle_);
     if (active_) return;
 
-    auto tls = std::make_shared<net::ssl::context>(makeServerTlsContext(settings_.tls));
+    auto tls = std::make_shared<net::ssl::context>(MakeServerTlsContext(settings_.tls));
     const tcp::endpoint endpoint(net::ip::make_address(settings_.address), settings_.port);
     tcp::acceptor acceptor(control_);
     acceptor.open(endpoint.protocol());
@@ -41,14 +41,14 @@ void Server::start() {
     boundPort_ = acceptor.local_endpoint().port();
     acceptor_.emplace(std::move(acceptor));
     stopping_ = false;
-    accept();
-    scheduleSweep();
+    Accept();
+    ScheduleSweep();
     const auto threadCount = std::max<std::size_t>(settings_.threads, 1);
     for (std::size_t i = 0; i < threadCount; ++i) workers_.emplace_back([this] { io_.run(); });
     active_ = true;
 }
 
-void Server::stop() {
+void Server::Stop() {
     std::lock_guard lock(lifecycle_);
     if (!active_) return;
     const auto self = std::this_thread::get_id();
@@ -61,23 +61,23 @@ void Server::stop() {
         boost::system::error_code ignored;
         acceptor_->close(ignored);
         sweepTimer_.cancel();
-        connections_.closeAll();
+        connections_.CloseAll();
     });
     for (auto& worker : workers_) worker.join();
     workers_.clear();
 
     acceptor_.reset();
     tls_.reset();
-    sessions_.closeAll();
+    sessions_.CloseAll();
     boundPort_ = 0;
     active_ = false;
 }
 
-void Server::accept() {
-    acceptor_->async_accept(net::make_strand(io_), boost::beast::bind_front_handler(&Server::onAccept, this));
+void Server::Accept() {
+    acceptor_->async_accept(net::make_strand(io_), boost::beast::bind_front_handler(&Server::OnAccept, this));
 }
 
-void Server::onAccept(boost::beast::error_code ec, tcp::socket socket) {
+void Server::OnAccept(boost::beast::error_code ec, tcp::socket socket) {
     if (stopping_) return;
     if (!ec) {
         // Answers go out as several TLS records: without this, Nagle's algorithm holds the
@@ -85,20 +85,20 @@ void Server::onAccept(boost::beast::error_code ec, tcp::socket socket) {
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
         auto connection = std::make_shared<HttpsConnection>(std::move(socket), tls_, dispatcher_, limits_, connections_);
-        connections_.add(connection);
-        connection->run();
+        connections_.Add(connection);
+        connection->Run();
     }
-    accept();
+    Accept();
 }
 
-void Server::scheduleSweep() {
+void Server::ScheduleSweep() {
     const auto period = std::clamp(settings_.sessionTimeout / 2, std::chrono::milliseconds(10),
                                    std::chrono::milliseconds(std::chrono::minutes(1)));
     sweepTimer_.expires_after(period);
     sweepTimer_.async_wait([this](boost::system::error_code ec) {
         if (ec || stopping_) return;
-        sessions_.closeExpired();
-        scheduleSweep();
+        sessions_.CloseExpired();
+        ScheduleSweep();
     });
 }
 

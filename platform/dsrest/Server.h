@@ -56,21 +56,21 @@ public:
 
     // Loads the certificate files again, binds and starts the workers. No change
     // when already active. Throws TlsError or boost::system::system_error.
-    void start();
+    void Start();
     // Closes the listener and every connection, waits for running calls to end,
     // ends every session. No change when not active.
-    void stop();
-    bool isActive() const noexcept { return active_; }
+    void Stop();
+    bool IsActive() const noexcept { return active_; }
 
-    std::uint16_t port() const noexcept { return boundPort_; }  // bound port while active, else 0
-    const ServerSettings& settings() const noexcept { return settings_; }
-    SessionManager& sessions() noexcept { return sessions_; }
-    const MethodRegistry& methods() const noexcept { return methods_; }
+    std::uint16_t Port() const noexcept { return boundPort_; }  // bound port while active, else 0
+    const ServerSettings& Settings() const noexcept { return settings_; }
+    SessionManager& Sessions() noexcept { return sessions_; }
+    const MethodRegistry& Methods() const noexcept { return methods_; }
 
 private:
-    void accept();
-    void onAccept(boost::beast::error_code ec, boost::asio::ip::tcp::socket socket);
-    void scheduleSweep();
+    void Accept();
+    void OnAccept(boost::beast::error_code ec, boost::asio::ip::tcp::socket socket);
+    void ScheduleSweep();
 
     const ServerSettings settings_;
     const MethodRegistry methods_;

@@ -10,51 +10,51 @@ Session::~Session() {
     object_.reset();
 }
 
-std::optional<std::string> Session::get(const std::string& key) const {
+std::optional<std::string> Session::Get(const std::string& key) const {
     std::lock_guard lock(mutex_);
     auto found = values_.find(key);
     if (found == values_.end()) return std::nullopt;
     return found->second;
 }
 
-std::string Session::value(const std::string& key) const { return get(key).value_or(std::string()); }
+std::string Session::Value(const std::string& key) const { return Get(key).value_or(std::string()); }
 
-bool Session::contains(const std::string& key) const {
+bool Session::Contains(const std::string& key) const {
     std::lock_guard lock(mutex_);
     return values_.count(key) != 0;
 }
 
-void Session::set(const std::string& key, std::string value) {
+void Session::Set(const std::string& key, std::string value) {
     std::lock_guard lock(mutex_);
     values_[key] = std::move(value);
 }
 
-void Session::erase(const std::string& key) {
+void Session::Erase(const std::string& key) {
     std::lock_guard lock(mutex_);
     values_.erase(key);
 }
 
-std::string Session::clientAddress() const {
+std::string Session::ClientAddress() const {
     std::lock_guard lock(mutex_);
     return clientAddress_;
 }
 
-void Session::setClientAddress(std::string address) {
+void Session::SetClientAddress(std::string address) {
     std::lock_guard lock(mutex_);
     clientAddress_ = std::move(address);
 }
 
-Session::Clock::time_point Session::lastUse() const {
+Session::Clock::time_point Session::LastUse() const {
     std::lock_guard lock(mutex_);
     return lastUse_;
 }
 
-void Session::touch(Clock::time_point now) {
+void Session::Touch(Clock::time_point now) {
     std::lock_guard lock(mutex_);
     lastUse_ = now;
 }
 
-SessionObject& Session::object() {
+SessionObject& Session::Object() {
     std::lock_guard lock(objectMutex_);
     if (!object_) {
         if (!factory_) throw std::logic_error("No session object factory is registered");
@@ -64,8 +64,8 @@ SessionObject& Session::object() {
     return *object_;
 }
 
-void Session::ensureObject() {
-    if (factory_) object();
+void Session::EnsureObject() {
+    if (factory_) Object();
 }
 
 }  // namespace ovisto::dsrest

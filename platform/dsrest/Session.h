@@ -37,30 +37,30 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    const std::string& id() const noexcept { return id_; }
+    const std::string& Id() const noexcept { return id_; }
 
     // Key/value store; keys are case-sensitive.
-    std::optional<std::string> get(const std::string& key) const;
-    std::string value(const std::string& key) const;  // empty text when the key is absent
-    bool contains(const std::string& key) const;
-    void set(const std::string& key, std::string value);
-    void erase(const std::string& key);
+    std::optional<std::string> Get(const std::string& key) const;
+    std::string Value(const std::string& key) const;  // empty text when the key is absent
+    bool Contains(const std::string& key) const;
+    void Set(const std::string& key, std::string value);
+    void Erase(const std::string& key);
 
-    std::string clientAddress() const;
-    void setClientAddress(std::string address);
+    std::string ClientAddress() const;
+    void SetClientAddress(std::string address);
 
-    Clock::time_point lastUse() const;
-    void touch(Clock::time_point now = Clock::now());
+    Clock::time_point LastUse() const;
+    void Touch(Clock::time_point now = Clock::now());
 
     // The application's object, made by the factory on first use. Throws
     // std::logic_error when no factory was registered or T is not its type.
-    SessionObject& object();
+    SessionObject& Object();
     // Makes the application's object at the session's first method call, as every session
     // has one from then on; nothing when no factory is registered.
-    void ensureObject();
+    void EnsureObject();
     template <class T>
-    T& object() {
-        if (auto* typed = dynamic_cast<T*>(&object())) return *typed;
+    T& Object() {
+        if (auto* typed = dynamic_cast<T*>(&Object())) return *typed;
         throw std::logic_error(std::string("The session object is not of type ") + typeid(T).name());
     }
 

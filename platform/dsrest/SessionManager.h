@@ -13,7 +13,7 @@
 namespace ovisto::dsrest {
 
 // A new random session id: 128 bits from OpenSSL's generator as 32 hex digits.
-std::string newSessionId();
+std::string NewSessionId();
 
 class SessionManager {
 public:
@@ -24,22 +24,22 @@ public:
     SessionManager(const SessionManager&) = delete;
     SessionManager& operator=(const SessionManager&) = delete;
 
-    std::shared_ptr<Session> create(Clock::time_point now = Clock::now());
+    std::shared_ptr<Session> Create(Clock::time_point now = Clock::now());
 
     // The live session with this id, renewed (last use := now); null when the id
     // is unknown or the session has expired (an expired session is ended here).
-    std::shared_ptr<Session> acquire(const std::string& id, Clock::time_point now = Clock::now());
+    std::shared_ptr<Session> Acquire(const std::string& id, Clock::time_point now = Clock::now());
 
-    bool close(const std::string& id);
-    void closeAll();
-    std::size_t closeExpired(Clock::time_point now = Clock::now());
+    bool Close(const std::string& id);
+    void CloseAll();
+    std::size_t CloseExpired(Clock::time_point now = Clock::now());
 
-    std::size_t size() const;
-    std::chrono::milliseconds timeout() const noexcept { return timeout_; }
-    std::chrono::milliseconds remaining(const Session& session, Clock::time_point now = Clock::now()) const;
+    std::size_t Size() const;
+    std::chrono::milliseconds Timeout() const noexcept { return timeout_; }
+    std::chrono::milliseconds Remaining(const Session& session, Clock::time_point now = Clock::now()) const;
 
 private:
-    bool expired(const Session& session, Clock::time_point now) const;
+    bool Expired(const Session& session, Clock::time_point now) const;
 
     const std::chrono::milliseconds timeout_;
     const SessionObjectFactory factory_;

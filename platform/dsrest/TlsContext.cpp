@@ -25,7 +25,7 @@ struct X509StackFree { void operator()(STACK_OF(X509)* p) const { sk_X509_pop_fr
 using BioPtr = std::unique_ptr<BIO, BioFree>;
 using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 
-std::vector<OpenSslReason> takeErrorQueue() {
+std::vector<OpenSslReason> TakeErrorQueue() {
     std::vector<OpenSslReason> reasons;
     while (unsigned long code = ERR_get_error()) {
         reasons.push_back({ERR_GET_LIB(code), ERR_GET_REASON(code), code});
@@ -33,7 +33,7 @@ std::vector<OpenSslReason> takeErrorQueue() {
     return reasons;
 }
 
-std::string describe(const std::vector<OpenSslReason>& reasons) {
+std::string Describe(const std::vector<OpenSslReason>& reasons) {
     std::string text;
     for (const auto& r : reasons) {
         char buffer[256];
@@ -44,62 +44,62 @@ std::string describe(const std::vector<OpenSslReason>& reasons) {
     return text.empty() ? std::string("no OpenSSL error reported") : text;
 }
 
-bool hasReason(const std::vector<OpenSslReason>& reasons, int library, int reason) {
+bool HasReason(const std::vector<OpenSslReason>& reasons, int library, int reason) {
     return std::any_of(reasons.begin(), reasons.end(),
                        [&](const OpenSslReason& r) { return r.library == library && r.reason == reason; });
 }
 
-bool isWrongPassKey(const std::vector<OpenSslReason>& reasons) {
-    return hasReason(reasons, ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE) ||
-           hasReason(reasons, ERR_LIB_PEM, PEM_R_BAD_DECRYPT) ||
-           hasReason(reasons, ERR_LIB_PEM, PEM_R_BAD_PASSWORD_READ) ||
-           hasReason(reasons, ERR_LIB_EVP, EVP_R_BAD_DECRYPT) ||
-           hasReason(reasons, ERR_LIB_PROV, PROV_R_BAD_DECRYPT);
+bool IsWrongPassKey(const std::vector<OpenSslReason>& reasons) {
+    return HasReason(reasons, ERR_LIB_PKCS12, PKCS12_R_MAC_VERIFY_FAILURE) ||
+           HasReason(reasons, ERR_LIB_PEM, PEM_R_BAD_DECRYPT) ||
+           HasReason(reasons, ERR_LIB_PEM, PEM_R_BAD_PASSWORD_READ) ||
+           HasReason(reasons, ERR_LIB_EVP, EVP_R_BAD_DECRYPT) ||
+           HasReason(reasons, ERR_LIB_PROV, PROV_R_BAD_DECRYPT);
 }
 
-bool isMismatch(const std::vector<OpenSslReason>& reasons) {
-    return hasReason(reasons, ERR_LIB_X509, X509_R_KEY_VALUES_MISMATCH) ||
-           hasReason(reasons, ERR_LIB_X509, X509_R_KEY_TYPE_MISMATCH);
+bool IsMismatch(const std::vector<OpenSslReason>& reasons) {
+    return HasReason(reasons, ERR_LIB_X509, X509_R_KEY_VALUES_MISMATCH) ||
+           HasReason(reasons, ERR_LIB_X509, X509_R_KEY_TYPE_MISMATCH);
 }
 
-[[noreturn]] void fail(TlsErrorKind kind, const std::filesystem::path& file, const std::string& what) {
-    auto reasons = takeErrorQueue();
-    throw TlsError(kind, file, what + " '" + file.string() + "': " + describe(reasons), std::move(reasons));
+[[noreturn]] void Fail(TlsErrorKind kind, const std::filesystem::path& file, const std::string& what) {
+    auto reasons = TakeErrorQueue();
+    throw TlsError(kind, file, what + " '" + file.string() + "': " + Describe(reasons), std::move(reasons));
 }
 
-[[noreturn]] void failClassified(TlsErrorKind fallback, const std::filesystem::path& file, const std::string& what) {
-    auto reasons = takeErrorQueue();
+[[noreturn]] void FailClassified(TlsErrorKind fallback, const std::filesystem::path& file, const std::string& what) {
+    auto reasons = TakeErrorQueue();
     TlsErrorKind kind = fallback;
-    if (isWrongPassKey(reasons)) kind = TlsErrorKind::WrongPassKey;
-    else if (isMismatch(reasons)) kind = TlsErrorKind::KeyCertificateMismatch;
-    throw TlsError(kind, file, what + " '" + file.string() + "': " + describe(reasons), std::move(reasons));
+    if (IsWrongPassKey(reasons)) kind = TlsErrorKind::WrongPassKey;
+    else if (IsMismatch(reasons)) kind = TlsErrorKind::KeyCertificateMismatch;
+    throw TlsError(kind, file, what + " '" + file.string() + "': " + Describe(reasons), std::move(reasons));
 }
 
-int passKeyCallback(char* buffer, int size, int /*rwflag*/, void* user) {
+int PassKeyCallback(char* buffer, int size, int /*rwflag*/, void* user) {
     const auto* passKey = static_cast<const std::string*>(user);
     const int length = static_cast<int>(std::min<std::size_t>(passKey->size(), static_cast<std::size_t>(size)));
     std::memcpy(buffer, passKey->data(), static_cast<std::size_t>(length));
     return length;
 }
 
-bool startsAsPem(BIO* bio) {
+bool StartsAsPem(BIO* bio) {
     char head[64] = {};
     const int n = BIO_read(bio, head, sizeof head - 1);
     BIO_reset(bio);
     return n > 0 && std::strstr(head, "-----BEGIN") != nullptr;
 }
 
-PkeyPtr readPemKey(BIO* bio, const TlsSettings& settings) {
+PkeyPtr ReadPemKey(BIO* bio, const TlsSettings& settings) {
     auto passKey = settings.passKey;
-    PkeyPtr key(PEM_read_bio_PrivateKey(bio, nullptr, passKeyCallback, &passKey));
+    PkeyPtr key(PEM_read_bio_PrivateKey(bio, nullptr, PassKeyCallback, &passKey));
     OPENSSL_cleanse(passKey.data(), passKey.size());
-    if (!key) failClassified(TlsErrorKind::Other, settings.keyFile, "Could not read the private key from");
+    if (!key) FailClassified(TlsErrorKind::Other, settings.keyFile, "Could not read the private key from");
     return key;
 }
 
-PkeyPtr readPkcs12Key(BIO* bio, const TlsSettings& settings) {
+PkeyPtr ReadPkcs12Key(BIO* bio, const TlsSettings& settings) {
     std::unique_ptr<PKCS12, Pkcs12Free> bundle(d2i_PKCS12_bio(bio, nullptr));
-    if (!bundle) failClassified(TlsErrorKind::Other, settings.keyFile, "The key file is neither PEM nor PKCS#12:");
+    if (!bundle) FailClassified(TlsErrorKind::Other, settings.keyFile, "The key file is neither PEM nor PKCS#12:");
     EVP_PKEY* rawKey = nullptr;
     X509* rawCert = nullptr;
     STACK_OF(X509)* rawChain = nullptr;
@@ -107,20 +107,20 @@ PkeyPtr readPkcs12Key(BIO* bio, const TlsSettings& settings) {
     PkeyPtr key(rawKey);
     std::unique_ptr<X509, X509Free> unusedCert(rawCert);
     std::unique_ptr<STACK_OF(X509), X509StackFree> unusedChain(rawChain);
-    if (!ok) failClassified(TlsErrorKind::Other, settings.keyFile, "Could not open the PKCS#12 key file");
-    if (!key) fail(TlsErrorKind::Other, settings.keyFile, "The PKCS#12 file holds no private key:");
+    if (!ok) FailClassified(TlsErrorKind::Other, settings.keyFile, "Could not open the PKCS#12 key file");
+    if (!key) Fail(TlsErrorKind::Other, settings.keyFile, "The PKCS#12 file holds no private key:");
     return key;
 }
 
-PkeyPtr readPrivateKey(const TlsSettings& settings) {
+PkeyPtr ReadPrivateKey(const TlsSettings& settings) {
     BioPtr bio(BIO_new_file(settings.keyFile.c_str(), "rb"));
-    if (!bio) fail(TlsErrorKind::KeyFileMissing, settings.keyFile, "Could not open the key file");
-    return startsAsPem(bio.get()) ? readPemKey(bio.get(), settings) : readPkcs12Key(bio.get(), settings);
+    if (!bio) Fail(TlsErrorKind::KeyFileMissing, settings.keyFile, "Could not open the key file");
+    return StartsAsPem(bio.get()) ? ReadPemKey(bio.get(), settings) : ReadPkcs12Key(bio.get(), settings);
 }
 
 }  // namespace
 
-const char* toString(TlsErrorKind kind) {
+const char* ToString(TlsErrorKind kind) {
     switch (kind) {
         case TlsErrorKind::CertificateFileMissing: return "certificate file missing";
         case TlsErrorKind::KeyFileMissing: return "key file missing";
@@ -136,7 +136,7 @@ TlsError::TlsError(TlsErrorKind kind, std::filesystem::path file, const std::str
                    std::vector<OpenSslReason> reasons)
     : std::runtime_error(message), kind_(kind), file_(std::move(file)), reasons_(std::move(reasons)) {}
 
-boost::asio::ssl::context makeServerTlsContext(const TlsSettings& settings) {
+boost::asio::ssl::context MakeServerTlsContext(const TlsSettings& settings) {
     ERR_clear_error();
     std::error_code ignored;
     if (settings.certificateFile.empty() || !std::filesystem::is_regular_file(settings.certificateFile, ignored)) {
@@ -154,15 +154,15 @@ boost::asio::ssl::context makeServerTlsContext(const TlsSettings& settings) {
                         boost::asio::ssl::context::no_sslv3 | boost::asio::ssl::context::no_tlsv1 |
                         boost::asio::ssl::context::no_tlsv1_1 | boost::asio::ssl::context::no_compression);
     if (SSL_CTX_set_min_proto_version(native, TLS1_2_VERSION) != 1) {
-        fail(TlsErrorKind::Other, settings.certificateFile, "Could not set TLS 1.2 as the lowest version for");
+        Fail(TlsErrorKind::Other, settings.certificateFile, "Could not set TLS 1.2 as the lowest version for");
     }
 
     if (SSL_CTX_use_certificate_chain_file(native, settings.certificateFile.c_str()) != 1) {
-        fail(TlsErrorKind::CertificateUnreadable, settings.certificateFile, "Could not load the certificate");
+        Fail(TlsErrorKind::CertificateUnreadable, settings.certificateFile, "Could not load the certificate");
     }
-    PkeyPtr key = readPrivateKey(settings);
+    PkeyPtr key = ReadPrivateKey(settings);
     if (SSL_CTX_use_PrivateKey(native, key.get()) != 1 || SSL_CTX_check_private_key(native) != 1) {
-        failClassified(TlsErrorKind::Other, settings.keyFile, "The private key does not fit the certificate, key file");
+        FailClassified(TlsErrorKind::Other, settings.keyFile, "The private key does not fit the certificate, key file");
     }
     return context;
 }

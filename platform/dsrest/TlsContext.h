@@ -33,7 +33,7 @@ enum class TlsErrorKind {
     Other,
 };
 
-const char* toString(TlsErrorKind kind);
+const char* ToString(TlsErrorKind kind);
 
 // Failure to build the TLS context. The message names the file and the step; it
 // never holds the pass key. Callers classify by kind() or reasons(), not by text.
@@ -42,9 +42,9 @@ public:
     TlsError(TlsErrorKind kind, std::filesystem::path file, const std::string& message,
              std::vector<OpenSslReason> reasons);
 
-    TlsErrorKind kind() const noexcept { return kind_; }
-    const std::filesystem::path& file() const noexcept { return file_; }
-    const std::vector<OpenSslReason>& reasons() const noexcept { return reasons_; }
+    TlsErrorKind Kind() const noexcept { return kind_; }
+    const std::filesystem::path& File() const noexcept { return file_; }
+    const std::vector<OpenSslReason>& Reasons() const noexcept { return reasons_; }
 
 private:
     TlsErrorKind kind_;
@@ -53,6 +53,6 @@ private:
 };
 
 // Builds the server context from the settings; throws TlsError.
-boost::asio::ssl::context makeServerTlsContext(const TlsSettings& settings);
+boost::asio::ssl::context MakeServerTlsContext(const TlsSettings& settings);
 
 }  // namespace ovisto::dsrest

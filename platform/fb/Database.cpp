@@ -41,7 +41,7 @@ Database Database::Attach(const std::string& connectionString, const ConnectionS
   auto handle = NewHandle(connectionString, settings);
   const auto dpb = ConnectionParameters(settings);
   detail::Status status;
-  isc_attach_database(status.get(), 0, connectionString.c_str(), &handle->handle, dpb.size(), dpb.data());
+  isc_attach_database(status.Get(), 0, connectionString.c_str(), &handle->handle, dpb.Size(), dpb.Data());
   status.Check([&] { return Quoted("attach", connectionString); }, handle->charset);
   return Database(std::move(handle));
 }
@@ -55,7 +55,7 @@ Database Database::Create(const std::string& connectionString, const ConnectionS
       .Integer(isc_dpb_sql_dialect, SQL_DIALECT_V6);
   if (options.sweepInterval) dpb.Integer(isc_dpb_sweep_interval, *options.sweepInterval);
   detail::Status status;
-  isc_create_database(status.get(), 0, connectionString.c_str(), &handle->handle, dpb.size(), dpb.data(),
+  isc_create_database(status.Get(), 0, connectionString.c_str(), &handle->handle, dpb.Size(), dpb.Data(),
                       SQL_DIALECT_V6);
   status.Check([&] { return Quoted("create database", connectionString); }, handle->charset);
   return Database(std::move(handle));
@@ -64,7 +64,7 @@ Database Database::Create(const std::string& connectionString, const ConnectionS
 Database& Database::operator=(Database&& other) noexcept {
   if (this != &other) {
     try {
-      if (isConnected()) close();
+      if (IsConnected()) Close();
     } catch (const DbError&) {  // nothing sensible to do with a failed detach here
     }
     handle_ = std::move(other.handle_);
@@ -74,29 +74,29 @@ Database& Database::operator=(Database&& other) noexcept {
 
 Database::~Database() {
   try {
-    if (isConnected()) close();
+    if (IsConnected()) Close();
   } catch (const DbError&) {  // never throw from a destructor
   }
 }
 
-bool Database::isConnected() const { return handle_ && handle_->handle != 0; }
+bool Database::IsConnected() const { return handle_ && handle_->handle != 0; }
 
-const std::string& Database::connectionString() const {
+const std::string& Database::ConnectionString() const {
   static const std::string kNone;
   return handle_ ? handle_->connectionString : kNone;
 }
 
-void Database::close() {
-  if (!isConnected()) return;
+void Database::Close() {
+  if (!IsConnected()) return;
   detail::Status status;
-  isc_detach_database(status.get(), &handle_->handle);
+  isc_detach_database(status.Get(), &handle_->handle);
   status.Check([&] { return Quoted("detach", handle_->connectionString); }, handle_->charset);
 }
 
-void Database::drop() {
-  if (!isConnected()) throw DbError(Quoted("drop", connectionString()), "not connected");
+void Database::Drop() {
+  if (!IsConnected()) throw DbError(Quoted("drop", ConnectionString()), "not connected");
   detail::Status status;
-  isc_drop_database(status.get(), &handle_->handle);
+  isc_drop_database(status.Get(), &handle_->handle);
   status.Check([&] { return Quoted("drop", handle_->connectionString); }, handle_->charset);
 }
 

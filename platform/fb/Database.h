@@ -34,14 +34,14 @@ class Database {
   Database& operator=(const Database&) = delete;
   ~Database();
 
-  bool isConnected() const;
-  const std::string& connectionString() const;
+  bool IsConnected() const;
+  const std::string& ConnectionString() const;
   // Detaches; throws DbError when the server refuses (e.g. transactions still open).
-  void close();
+  void Close();
   // Deletes the database file; the object is left not connected.
-  void drop();
+  void Drop();
 
-  const std::shared_ptr<detail::DatabaseHandle>& handle() const { return handle_; }
+  const std::shared_ptr<detail::DatabaseHandle>& Handle() const { return handle_; }
 
  private:
   explicit Database(std::shared_ptr<detail::DatabaseHandle> handle);

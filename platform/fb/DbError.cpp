@@ -20,11 +20,11 @@ DbError::DbError(std::string context, std::string serverText, std::vector<std::i
       gdsCodes_(std::move(gdsCodes)),
       sqlCode_(sqlCode) {}
 
-bool DbError::hasGdsCode(std::int64_t code) const {
+bool DbError::HasGdsCode(std::int64_t code) const {
   return std::find(gdsCodes_.begin(), gdsCodes_.end(), code) != gdsCodes_.end();
 }
 
-DbError DbError::withContext(std::string context) const {
+DbError DbError::WithContext(std::string context) const {
   return DbError(std::move(context), serverText_, gdsCodes_, sqlCode_);
 }
 

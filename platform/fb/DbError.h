@@ -25,17 +25,17 @@ class DbError : public std::runtime_error {
           int sqlCode = 0);
 
   // What was being done, e.g. attach "127.0.0.1:/data/x.fdb" or prepare "SELECT ...".
-  const std::string& context() const { return context_; }
+  const std::string& Context() const { return context_; }
   // The server's message, all lines joined by "; ".
-  const std::string& serverText() const { return serverText_; }
+  const std::string& ServerText() const { return serverText_; }
   // Primary status code (the first one in the status vector), 0 when none.
-  std::int64_t gdsCode() const { return gdsCodes_.empty() ? 0 : gdsCodes_.front(); }
-  const std::vector<std::int64_t>& gdsCodes() const { return gdsCodes_; }
-  bool hasGdsCode(std::int64_t code) const;
-  int sqlCode() const { return sqlCode_; }
+  std::int64_t GdsCode() const { return gdsCodes_.empty() ? 0 : gdsCodes_.front(); }
+  const std::vector<std::int64_t>& GdsCodes() const { return gdsCodes_; }
+  bool HasGdsCode(std::int64_t code) const;
+  int SqlCode() const { return sqlCode_; }
 
   // The same error told from an outer operation (e.g. the script statement that failed).
-  DbError withContext(std::string context) const;
+  DbError WithContext(std::string context) const;
 
  private:
   std::string context_;

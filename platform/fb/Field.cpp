@@ -90,23 +90,23 @@ const char* ColumnTypeName(ColumnType type) {
   return "unsupported type";
 }
 
-const ColumnInfo& Field::info() const { return column_->info; }
+const ColumnInfo& Field::Info() const { return column_->info; }
 
-bool Field::isNull() const { return column_->IsNull(); }
+bool Field::IsNull() const { return column_->IsNull(); }
 
 void Field::WrongType(const char* wanted) const {
   throw DbError(detail::Quoted("read column", column_->info.name),
                 std::string("a ") + ColumnTypeName(column_->info.type) + " column cannot be read as " + wanted);
 }
 
-std::optional<std::int64_t> Field::getInt64() const {
+std::optional<std::int64_t> Field::GetInt64() const {
   if (!IsIntegerStorage(*column_) || column_->sqlScale != 0) WrongType("an integer");
-  if (isNull()) return std::nullopt;
+  if (IsNull()) return std::nullopt;
   return ReadInteger(*column_);
 }
 
-std::optional<std::int32_t> Field::getInt32() const {
-  const auto value = getInt64();
+std::optional<std::int32_t> Field::GetInt32() const {
+  const auto value = GetInt64();
   if (!value) return std::nullopt;
   if (*value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max()) {
     throw DbError(detail::Quoted("read column", column_->info.name),
@@ -115,72 +115,72 @@ std::optional<std::int32_t> Field::getInt32() const {
   return static_cast<std::int32_t>(*value);
 }
 
-std::optional<ScaledInt64> Field::getScaledInt64() const {
+std::optional<ScaledInt64> Field::GetScaledInt64() const {
   if (!IsIntegerStorage(*column_)) WrongType("an exact number");
-  if (isNull()) return std::nullopt;
+  if (IsNull()) return std::nullopt;
   return ScaledInt64{ReadInteger(*column_), column_->sqlScale};
 }
 
-std::optional<double> Field::getDouble() const {
+std::optional<double> Field::GetDouble() const {
   const auto& column = *column_;
-  if (column.sqlType == SQL_FLOAT) return isNull() ? std::nullopt : std::optional<double>(Read<float>(column));
+  if (column.sqlType == SQL_FLOAT) return IsNull() ? std::nullopt : std::optional<double>(Read<float>(column));
   if (column.sqlType == SQL_DOUBLE || column.sqlType == SQL_D_FLOAT) {
-    return isNull() ? std::nullopt : std::optional<double>(Read<double>(column));
+    return IsNull() ? std::nullopt : std::optional<double>(Read<double>(column));
   }
   if (!IsIntegerStorage(column)) WrongType("a number");
-  if (isNull()) return std::nullopt;
+  if (IsNull()) return std::nullopt;
   // Dividing by the exact power of ten rounds once, so NUMERIC 0.3 gives the double 0.3;
   // multiplying by 10^scale (itself inexact) would give 0.30000000000000004.
   return static_cast<double>(ReadInteger(column)) / static_cast<double>(PowerOfTen(-column.sqlScale));
 }
 
-std::optional<Date> Field::getDate() const {
+std::optional<Date> Field::GetDate() const {
   if (column_->sqlType == SQL_TIMESTAMP) {
-    const auto stamp = getTimestamp();
+    const auto stamp = GetTimestamp();
     return stamp ? std::optional<Date>(stamp->date) : std::nullopt;
   }
   if (column_->sqlType != SQL_TYPE_DATE) WrongType("a date");
-  if (isNull()) return std::nullopt;
+  if (IsNull()) return std::nullopt;
   return detail::DecodeDate(Read<ISC_DATE>(*column_));
 }
 
-std::optional<Time> Field::getTime() const {
+std::optional<Time> Field::GetTime() const {
   if (column_->sqlType == SQL_TIMESTAMP) {
-    const auto stamp = getTimestamp();
+    const auto stamp = GetTimestamp();
     return stamp ? std::optional<Time>(stamp->time) : std::nullopt;
   }
   if (column_->sqlType != SQL_TYPE_TIME) WrongType("a time");
-  if (isNull()) return std::nullopt;
+  if (IsNull()) return std::nullopt;
   return detail::DecodeTime(Read<ISC_TIME>(*column_));
 }
 
-std::optional<Timestamp> Field::getTimestamp() const {
+std::optional<Timestamp> Field::GetTimestamp() const {
   if (column_->sqlType == SQL_TYPE_DATE) {
-    const auto date = getDate();
+    const auto date = GetDate();
     return date ? std::optional<Timestamp>(Timestamp{*date, Time{}}) : std::nullopt;
   }
   if (column_->sqlType != SQL_TIMESTAMP) WrongType("a timestamp");
-  if (isNull()) return std::nullopt;
+  if (IsNull()) return std::nullopt;
   return detail::DecodeTimestamp(Read<ISC_TIMESTAMP>(*column_));
 }
 
-std::optional<std::string> Field::getText() const {
+std::optional<std::string> Field::GetText() const {
   const auto& column = *column_;
   const bool octets = column.TextCharsetId() == detail::kOctetsCharsetId;
   switch (column.sqlType) {
     case SQL_TEXT: {
-      if (isNull()) return std::nullopt;
+      if (IsNull()) return std::nullopt;
       std::string bytes(column.data.get(), static_cast<std::size_t>(column.sqlLength));
       return octets ? bytes : detail::ToUtf8(column.charset, RightTrimmed(std::move(bytes)));
     }
     case SQL_VARYING: {
-      if (isNull()) return std::nullopt;
+      if (IsNull()) return std::nullopt;
       const auto length = static_cast<std::size_t>(Read<ISC_USHORT>(column));
       std::string_view bytes(column.data.get() + sizeof(ISC_USHORT), length);
       return octets ? std::string(bytes) : detail::ToUtf8(column.charset, bytes);
     }
     case SQL_BLOB:
-      if (isNull()) return std::nullopt;
+      if (IsNull()) return std::nullopt;
       if (column.sqlSubType == isc_blob_text) return detail::ToUtf8(column.charset, column.blobBytes);
       return column.blobBytes;
     default:
@@ -188,42 +188,42 @@ std::optional<std::string> Field::getText() const {
   }
 }
 
-std::optional<bool> Field::getBool() const {
+std::optional<bool> Field::GetBool() const {
   if (column_->sqlType != SQL_BOOLEAN) WrongType("a boolean");
-  if (isNull()) return std::nullopt;
+  if (IsNull()) return std::nullopt;
   return Read<FB_BOOLEAN>(*column_) != FB_FALSE;
 }
 
-std::string Field::asString() const {
-  if (isNull()) return {};
+std::string Field::AsString() const {
+  if (IsNull()) return {};
   const auto& column = *column_;
   switch (column.sqlType) {
     case SQL_SHORT:
     case SQL_LONG:
-    case SQL_INT64: return FormatScaled(*getScaledInt64());
+    case SQL_INT64: return FormatScaled(*GetScaledInt64());
     case SQL_FLOAT: return FormatFloating(Read<float>(column));
     case SQL_DOUBLE:
     case SQL_D_FLOAT: return FormatFloating(Read<double>(column));
-    case SQL_TYPE_DATE: return detail::FormatDate(*getDate());
-    case SQL_TYPE_TIME: return detail::FormatTime(*getTime());
-    case SQL_TIMESTAMP: return detail::FormatTimestamp(*getTimestamp());
-    case SQL_BOOLEAN: return *getBool() ? "TRUE" : "FALSE";
+    case SQL_TYPE_DATE: return detail::FormatDate(*GetDate());
+    case SQL_TYPE_TIME: return detail::FormatTime(*GetTime());
+    case SQL_TIMESTAMP: return detail::FormatTimestamp(*GetTimestamp());
+    case SQL_BOOLEAN: return *GetBool() ? "TRUE" : "FALSE";
     case SQL_TEXT:
     case SQL_VARYING:
-    case SQL_BLOB: return *getText();
+    case SQL_BLOB: return *GetText();
     default: WrongType("text");
   }
 }
 
-double Field::asDouble() const { return getDouble().value_or(0.0); }
+double Field::AsDouble() const { return GetDouble().value_or(0.0); }
 
-std::int64_t Field::asInt64() const {
+std::int64_t Field::AsInt64() const {
   const auto& column = *column_;
   if (IsIntegerStorage(column)) {
-    if (isNull()) return 0;
+    if (IsNull()) return 0;
     return ReadInteger(column) / PowerOfTen(-column.sqlScale);  // integer division cuts toward zero
   }
-  const auto value = getDouble();
+  const auto value = GetDouble();
   if (!value) return 0;
   const double cut = std::trunc(*value);
   if (!(cut >= -9.2233720368547758e18 && cut < 9.2233720368547758e18)) {

@@ -56,25 +56,25 @@ class Field {
  public:
   explicit Field(const detail::Column& column) : column_(&column) {}
 
-  const ColumnInfo& info() const;
-  bool isNull() const;
+  const ColumnInfo& Info() const;
+  bool IsNull() const;
 
-  std::optional<std::int32_t> getInt32() const;  // integer columns without scale
-  std::optional<std::int64_t> getInt64() const;  // integer columns without scale
-  std::optional<ScaledInt64> getScaledInt64() const;  // integer and NUMERIC/DECIMAL columns
-  std::optional<double> getDouble() const;  // integer, NUMERIC/DECIMAL, FLOAT, DOUBLE
-  std::optional<Date> getDate() const;      // DATE and TIMESTAMP (its date)
-  std::optional<Time> getTime() const;      // TIME and TIMESTAMP (its time)
-  std::optional<Timestamp> getTimestamp() const;  // TIMESTAMP and DATE (at midnight)
+  std::optional<std::int32_t> GetInt32() const;  // integer columns without scale
+  std::optional<std::int64_t> GetInt64() const;  // integer columns without scale
+  std::optional<ScaledInt64> GetScaledInt64() const;  // integer and NUMERIC/DECIMAL columns
+  std::optional<double> GetDouble() const;  // integer, NUMERIC/DECIMAL, FLOAT, DOUBLE
+  std::optional<Date> GetDate() const;      // DATE and TIMESTAMP (its date)
+  std::optional<Time> GetTime() const;      // TIME and TIMESTAMP (its time)
+  std::optional<Timestamp> GetTimestamp() const;  // TIMESTAMP and DATE (at midnight)
   // CHAR (trailing blanks removed), VARCHAR, text blobs, in UTF-8; other blobs as bytes.
-  std::optional<std::string> getText() const;
-  std::optional<bool> getBool() const;
+  std::optional<std::string> GetText() const;
+  std::optional<bool> GetBool() const;
 
   // Any type as text: numbers as the server casts them (scaled ones exact, e.g. "12.50"),
   // dates as in FormatDate/FormatTime/FormatTimestamp, booleans "TRUE"/"FALSE".
-  std::string asString() const;
-  double asDouble() const;       // numeric columns
-  std::int64_t asInt64() const;  // numeric columns; a fraction is cut off toward zero
+  std::string AsString() const;
+  double AsDouble() const;       // numeric columns
+  std::int64_t AsInt64() const;  // numeric columns; a fraction is cut off toward zero
 
  private:
   [[noreturn]] void WrongType(const char* wanted) const;

@@ -17,7 +17,7 @@ InputParameters::InputParameters(std::vector<std::string> positions, std::vector
     : names_(std::move(names)), values_(names_.size()), slots_(positions.size()), sqlda_(std::move(described)) {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     auto& slot = slots_[i];
-    const XSQLVAR* var = sqlda_.var(i);
+    const XSQLVAR* var = sqlda_.Var(i);
     slot.valueIndex = static_cast<std::size_t>(Find(positions[i]));
     slot.describedType = static_cast<short>(var->sqltype & ~1);
     slot.describedLength = var->sqllen;
@@ -42,7 +42,7 @@ XSQLDA* InputParameters::Bind(const BlobWriter& writeBlob) {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     auto& slot = slots_[i];
     auto& value = values_[slot.valueIndex];
-    XSQLVAR* var = sqlda_.var(i);
+    XSQLVAR* var = sqlda_.Var(i);
     var->sqlind = &slot.indicator;
     if (value.isNull) {
       slot.indicator = -1;
@@ -78,7 +78,7 @@ XSQLDA* InputParameters::Bind(const BlobWriter& writeBlob) {
       var->sqldata = reinterpret_cast<ISC_SCHAR*>(value.fixed);
     }
   }
-  return sqlda_.get();
+  return sqlda_.Get();
 }
 
 }  // namespace ovisto::fb::detail

@@ -6,7 +6,7 @@ namespace ovisto::fb::detail {
 
 StatementHandle::~StatementHandle() {
   Status ignored;
-  if (handle_ != 0) isc_dsql_free_statement(ignored.get(), &handle_, DSQL_drop);
+  if (handle_ != 0) isc_dsql_free_statement(ignored.Get(), &handle_, DSQL_drop);
 }
 
 int StatementType(ISC_STATUS* status, isc_stmt_handle* statement) {
@@ -24,13 +24,13 @@ int ExecuteRaw(TransactionHandle& transaction, std::string_view sql) {
   const auto serverSql = FromUtf8(database.charset, sql);
   StatementHandle statement;
   Status status;
-  isc_dsql_allocate_statement(status.get(), &database.handle, statement.get());
+  isc_dsql_allocate_statement(status.Get(), &database.handle, statement.Get());
   status.Check(context, database.charset);
-  isc_dsql_prepare(status.get(), &transaction.handle, statement.get(), 0, serverSql.c_str(), SQL_DIALECT_V6, nullptr);
+  isc_dsql_prepare(status.Get(), &transaction.handle, statement.Get(), 0, serverSql.c_str(), SQL_DIALECT_V6, nullptr);
   status.Check(context, database.charset);
-  const int type = StatementType(status.get(), statement.get());
+  const int type = StatementType(status.Get(), statement.Get());
   status.Check(context, database.charset);
-  isc_dsql_execute(status.get(), &transaction.handle, statement.get(), SQLDA_VERSION1, nullptr);
+  isc_dsql_execute(status.Get(), &transaction.handle, statement.Get(), SQLDA_VERSION1, nullptr);
   status.Check(context, database.charset);
   return type;
 }

@@ -22,17 +22,17 @@ void Run(Transaction& transaction, const detail::ScriptStatement& statement) {
     case Kind::Sql:
       // Like isql's AUTODDL: the server only sees new metadata once it is committed, so later
       // statements of the script could not use a table or procedure made before.
-      if (detail::ExecuteRaw(*transaction.handle(), statement.text) == isc_info_sql_stmt_ddl) {
-        transaction.commitRetaining();
+      if (detail::ExecuteRaw(*transaction.Handle(), statement.text) == isc_info_sql_stmt_ddl) {
+        transaction.CommitRetaining();
       }
       break;
     case Kind::Commit:
-      transaction.commit();
-      transaction.start();
+      transaction.Commit();
+      transaction.Start();
       break;
     case Kind::Rollback:
-      transaction.rollback();
-      transaction.start();
+      transaction.Rollback();
+      transaction.Start();
       break;
   }
 }
@@ -44,7 +44,7 @@ void ExecuteScript(Transaction& transaction, std::string_view script) {
     try {
       Run(transaction, statement);
     } catch (const DbError& error) {
-      throw error.withContext(Describe(statement));
+      throw error.WithContext(Describe(statement));
     }
   }
 }
@@ -52,7 +52,7 @@ void ExecuteScript(Transaction& transaction, std::string_view script) {
 void RunScript(Database& database, std::string_view script) {
   Transaction transaction(database);
   ExecuteScript(transaction, script);
-  transaction.commit();
+  transaction.Commit();
 }
 
 }  // namespace ovisto::fb

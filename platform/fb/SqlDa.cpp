@@ -10,8 +10,8 @@ SqlDa::SqlDa(std::size_t count) {
   const std::size_t units = (bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
   memory_ = std::make_unique<std::max_align_t[]>(units);
   std::memset(memory_.get(), 0, units * sizeof(std::max_align_t));
-  get()->version = SQLDA_VERSION1;
-  get()->sqln = static_cast<ISC_SHORT>(count);
+  Get()->version = SQLDA_VERSION1;
+  Get()->sqln = static_cast<ISC_SHORT>(count);
 }
 
 }  // namespace ovisto::fb::detail

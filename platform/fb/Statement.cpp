@@ -63,16 +63,16 @@ std::int64_t InfoInteger(const char* bytes, short length) {
 class Statement::Impl {
  public:
   Impl(const std::shared_ptr<TransactionHandle>& transaction, std::string_view sql)
-      : tx_(transaction), charset_(tx_->database->charset), firstLine_(FirstLine(sql)) {
+      : tx_(transaction), charset_(tx_->database->charset), firstLine_(detail::FirstLine(sql)) {
     auto parsed = ParseNamedParameters(sql);
     const auto serverSql = FromUtf8(charset_, parsed.sql);
     Status status;
-    isc_dsql_allocate_statement(status.get(), &tx_->database->handle, statement_.get());
+    isc_dsql_allocate_statement(status.Get(), &tx_->database->handle, statement_.Get());
     status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
     SqlDa output(1);
-    isc_dsql_prepare(status.get(), &tx_->handle, statement_.get(), 0, serverSql.c_str(), SQL_DIALECT_V6, output.get());
+    isc_dsql_prepare(status.Get(), &tx_->handle, statement_.Get(), 0, serverSql.c_str(), SQL_DIALECT_V6, output.Get());
     status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
-    statementType_ = StatementType(status.get(), statement_.get());
+    statementType_ = StatementType(status.Get(), statement_.Get());
     status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
     DescribeOutput(std::move(output));
     auto described = DescribeInput(parsed.positions.size());
@@ -83,29 +83,29 @@ class Statement::Impl {
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
-  InputParameters& parameters() { return *parameters_; }
-  const std::string& firstLine() const { return firstLine_; }
-  Charset charset() const { return charset_; }
-  bool isSelect() const {
+  InputParameters& Parameters() { return *parameters_; }
+  const std::string& FirstLine() const { return firstLine_; }
+  detail::Charset Charset() const { return charset_; }
+  bool IsSelect() const {
     return statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd;
   }
-  const std::vector<Column>& columns() const { return columns_; }
+  const std::vector<detail::Column>& Columns() const { return columns_; }
 
   void Execute() {
     Close();
     pendingRow_ = false;
     XSQLDA* input = parameters_->Bind([this](std::string_view bytes) { return WriteBlob(bytes); });
     Status status;
-    if (isSelect()) {
-      isc_dsql_execute2(status.get(), &tx_->handle, statement_.get(), SQLDA_VERSION1, input, nullptr);
+    if (IsSelect()) {
+      isc_dsql_execute2(status.Get(), &tx_->handle, statement_.Get(), SQLDA_VERSION1, input, nullptr);
       status.Check([&] { return Quoted("execute", firstLine_); }, charset_);
       cursorOpen_ = true;
     } else if (!columns_.empty()) {  // EXECUTE PROCEDURE, ... RETURNING: one row back at once
-      isc_dsql_execute2(status.get(), &tx_->handle, statement_.get(), SQLDA_VERSION1, input, output_.get());
+      isc_dsql_execute2(status.Get(), &tx_->handle, statement_.Get(), SQLDA_VERSION1, input, output_.Get());
       status.Check([&] { return Quoted("execute", firstLine_); }, charset_);
       pendingRow_ = true;
     } else {
-      isc_dsql_execute(status.get(), &tx_->handle, statement_.get(), SQLDA_VERSION1, input);
+      isc_dsql_execute(status.Get(), &tx_->handle, statement_.Get(), SQLDA_VERSION1, input);
       status.Check([&] { return Quoted("execute", firstLine_); }, charset_);
     }
   }
@@ -118,7 +118,7 @@ class Statement::Impl {
     }
     if (!cursorOpen_) return false;
     Status status;
-    const auto result = isc_dsql_fetch(status.get(), statement_.get(), SQLDA_VERSION1, output_.get());
+    const auto result = isc_dsql_fetch(status.Get(), statement_.Get(), SQLDA_VERSION1, output_.Get());
     if (result == kNoMoreRows) {
       Close();
       return false;
@@ -132,7 +132,7 @@ class Statement::Impl {
     if (!cursorOpen_) return;
     cursorOpen_ = false;
     Status status;
-    isc_dsql_free_statement(status.get(), statement_.get(), DSQL_close);
+    isc_dsql_free_statement(status.Get(), statement_.Get(), DSQL_close);
     status.Check([&] { return Quoted("close cursor of", firstLine_); }, charset_);
   }
 
@@ -140,7 +140,7 @@ class Statement::Impl {
     const char items[] = {isc_info_sql_records, isc_info_end};
     char buffer[128] = {};
     Status status;
-    isc_dsql_sql_info(status.get(), statement_.get(), sizeof items, items,
+    isc_dsql_sql_info(status.Get(), statement_.Get(), sizeof items, items,
                       sizeof buffer, buffer);
     status.Check([&] { return Quoted("count rows of", firstLine_); }, charset_);
     std::uint64_t inserted = 0, updated = 0, deleted = 0;
@@ -159,16 +159,16 @@ class Statement::Impl {
 
  private:
   void DescribeOutput(SqlDa first) {
-    const auto count = static_cast<std::size_t>(first.get()->sqld);
+    const auto count = static_cast<std::size_t>(first.Get()->sqld);
     output_ = SqlDa(count);
     if (count > 0) {
       Status status;
-      isc_dsql_describe(status.get(), statement_.get(), SQLDA_VERSION1, output_.get());
+      isc_dsql_describe(status.Get(), statement_.Get(), SQLDA_VERSION1, output_.Get());
       status.Check([&] { return Quoted("describe", firstLine_); }, charset_);
     }
-    columns_ = std::vector<Column>(count);  // never resized again: the XSQLDA points into it
+    columns_ = std::vector<detail::Column>(count);  // never resized again: the XSQLDA points into it
     for (std::size_t i = 0; i < count; ++i) {
-      XSQLVAR* var = output_.var(i);
+      XSQLVAR* var = output_.Var(i);
       auto& column = columns_[i];
       column.info.name = Name(var->aliasname, var->aliasname_length, charset_);
       column.info.fieldName = Name(var->sqlname, var->sqlname_length, charset_);
@@ -195,10 +195,10 @@ class Statement::Impl {
     SqlDa input(expected);
     if (expected == 0) return input;
     Status status;
-    isc_dsql_describe_bind(status.get(), statement_.get(), SQLDA_VERSION1, input.get());
+    isc_dsql_describe_bind(status.Get(), statement_.Get(), SQLDA_VERSION1, input.Get());
     status.Check([&] { return Quoted("describe parameters of", firstLine_); }, charset_);
-    if (input.described() != expected) {
-      throw DbError(Quoted("prepare", firstLine_), "the server sees " + std::to_string(input.described()) +
+    if (input.Described() != expected) {
+      throw DbError(Quoted("prepare", firstLine_), "the server sees " + std::to_string(input.Described()) +
                                                         " parameters, the text has " + std::to_string(expected));
     }
     return input;
@@ -213,23 +213,23 @@ class Statement::Impl {
     }
   }
 
-  std::string ReadBlob(ISC_QUAD id, const Column& column) {
+  std::string ReadBlob(ISC_QUAD id, const detail::Column& column) {
     auto context = [&] { return Quoted("read blob column", column.info.name); };
     isc_blob_handle blob = 0;
     Status status;
-    isc_open_blob2(status.get(), &tx_->database->handle, &tx_->handle, &blob, &id, 0, nullptr);
+    isc_open_blob2(status.Get(), &tx_->database->handle, &tx_->handle, &blob, &id, 0, nullptr);
     status.Check(context, charset_);
     std::string bytes;
     char segment[kBlobSegment];
     for (;;) {
       unsigned short length = 0;
-      const auto result = isc_get_segment(status.get(), &blob, &length, sizeof segment, segment);
+      const auto result = isc_get_segment(status.Get(), &blob, &length, sizeof segment, segment);
       if (result != 0 && result != isc_segment) break;
       bytes.append(segment, length);
     }
     const bool failed = status.Code() != isc_segstr_eof;
     Status closeStatus;
-    isc_close_blob(closeStatus.get(), &blob);
+    isc_close_blob(closeStatus.Get(), &blob);
     if (failed) status.Raise(context(), charset_);
     return bytes;
   }
@@ -239,29 +239,29 @@ class Statement::Impl {
     isc_blob_handle blob = 0;
     ISC_QUAD id{};
     Status status;
-    isc_create_blob2(status.get(), &tx_->database->handle, &tx_->handle, &blob, &id, 0, nullptr);
+    isc_create_blob2(status.Get(), &tx_->database->handle, &tx_->handle, &blob, &id, 0, nullptr);
     status.Check(context, charset_);
     for (std::size_t offset = 0; offset < bytes.size(); offset += kBlobSegment) {
       const auto length = std::min<std::size_t>(kBlobSegment, bytes.size() - offset);
-      isc_put_segment(status.get(), &blob, static_cast<unsigned short>(length), bytes.data() + offset);
+      isc_put_segment(status.Get(), &blob, static_cast<unsigned short>(length), bytes.data() + offset);
       if (status.Failed()) {
         Status cancelStatus;
-        isc_cancel_blob(cancelStatus.get(), &blob);
+        isc_cancel_blob(cancelStatus.Get(), &blob);
         status.Raise(context(), charset_);
       }
     }
-    isc_close_blob(status.get(), &blob);
+    isc_close_blob(status.Get(), &blob);
     status.Check(context, charset_);
     return id;
   }
 
   std::shared_ptr<TransactionHandle> tx_;
-  Charset charset_;
+  detail::Charset charset_;
   std::string firstLine_;
   StatementHandle statement_;  // freed also when the constructor fails
   int statementType_ = 0;
   SqlDa output_;
-  std::vector<Column> columns_;
+  std::vector<detail::Column> columns_;
   std::unique_ptr<InputParameters> parameters_;
   bool cursorOpen_ = false;
   bool pendingRow_ = false;
@@ -270,11 +270,11 @@ class Statement::Impl {
 namespace {
 
 ParameterValue& ValueOf(Statement::Impl& impl, std::string_view name) {
-  const int index = impl.parameters().Find(name);
+  const int index = impl.Parameters().Find(name);
   if (index < 0) {
-    throw DbError(Quoted("set parameter", name), "no such parameter in \"" + impl.firstLine() + '"');
+    throw DbError(Quoted("set parameter", name), "no such parameter in \"" + impl.FirstLine() + '"');
   }
-  return impl.parameters().Value(static_cast<std::size_t>(index));
+  return impl.Parameters().Value(static_cast<std::size_t>(index));
 }
 
 template <typename T>
@@ -291,76 +291,76 @@ void SetFixed(Statement::Impl& impl, std::string_view name, short sqlType, const
 }  // namespace
 
 Statement::Statement(Transaction& transaction, std::string_view sql)
-    : impl_(std::make_unique<Impl>(transaction.handle(), sql)) {}
+    : impl_(std::make_unique<Impl>(transaction.Handle(), sql)) {}
 Statement::Statement(Statement&&) noexcept = default;
 Statement& Statement::operator=(Statement&&) noexcept = default;
 Statement::~Statement() = default;
 
-const std::vector<std::string>& Statement::parameterNames() const { return impl_->parameters().names(); }
-bool Statement::hasParameter(std::string_view name) const { return impl_->parameters().Find(name) >= 0; }
+const std::vector<std::string>& Statement::ParameterNames() const { return impl_->Parameters().Names(); }
+bool Statement::HasParameter(std::string_view name) const { return impl_->Parameters().Find(name) >= 0; }
 
-void Statement::setNull(std::string_view name) { ValueOf(*impl_, name) = ParameterValue{}; }
-void Statement::setInt32(std::string_view name, std::int32_t value) {
+void Statement::SetNull(std::string_view name) { ValueOf(*impl_, name) = ParameterValue{}; }
+void Statement::SetInt32(std::string_view name, std::int32_t value) {
   SetFixed(*impl_, name, SQL_LONG, static_cast<ISC_LONG>(value));
 }
-void Statement::setInt64(std::string_view name, std::int64_t value) {
+void Statement::SetInt64(std::string_view name, std::int64_t value) {
   SetFixed(*impl_, name, SQL_INT64, static_cast<ISC_INT64>(value));
 }
-void Statement::setDouble(std::string_view name, double value) { SetFixed(*impl_, name, SQL_DOUBLE, value); }
-void Statement::setDate(std::string_view name, const Date& value) {
+void Statement::SetDouble(std::string_view name, double value) { SetFixed(*impl_, name, SQL_DOUBLE, value); }
+void Statement::SetDate(std::string_view name, const Date& value) {
   SetFixed(*impl_, name, SQL_TYPE_DATE, EncodeDate(value));
 }
-void Statement::setTime(std::string_view name, const Time& value) {
+void Statement::SetTime(std::string_view name, const Time& value) {
   SetFixed(*impl_, name, SQL_TYPE_TIME, EncodeTime(value));
 }
-void Statement::setTimestamp(std::string_view name, const Timestamp& value) {
+void Statement::SetTimestamp(std::string_view name, const Timestamp& value) {
   SetFixed(*impl_, name, SQL_TIMESTAMP, EncodeTimestamp(value));
 }
-void Statement::setBool(std::string_view name, bool value) {
+void Statement::SetBool(std::string_view name, bool value) {
   SetFixed(*impl_, name, SQL_BOOLEAN, static_cast<FB_BOOLEAN>(value ? FB_TRUE : FB_FALSE));
 }
-void Statement::setText(std::string_view name, std::string_view utf8) {
+void Statement::SetText(std::string_view name, std::string_view utf8) {
   auto& value = ValueOf(*impl_, name);
   value = ParameterValue{};
   value.isNull = false;
   value.sqlType = SQL_TEXT;
-  value.sqlSubType = CharsetId(impl_->charset());
-  value.text = FromUtf8(impl_->charset(), utf8);
+  value.sqlSubType = CharsetId(impl_->Charset());
+  value.text = FromUtf8(impl_->Charset(), utf8);
 }
-void Statement::clearParameters() { impl_->parameters().ClearAll(); }
+void Statement::ClearParameters() { impl_->Parameters().ClearAll(); }
 
-void Statement::execute() { impl_->Execute(); }
-bool Statement::fetch() { return impl_->Fetch(); }
-void Statement::close() { impl_->Close(); }
-std::uint64_t Statement::rowsAffected() const { return impl_->RowsAffected(); }
-bool Statement::isSelect() const { return impl_->isSelect(); }
+void Statement::Execute() { impl_->Execute(); }
+bool Statement::Fetch() { return impl_->Fetch(); }
+void Statement::Close() { impl_->Close(); }
+std::uint64_t Statement::RowsAffected() const { return impl_->RowsAffected(); }
+bool Statement::IsSelect() const { return impl_->IsSelect(); }
 
-std::size_t Statement::columnCount() const { return impl_->columns().size(); }
+std::size_t Statement::ColumnCount() const { return impl_->Columns().size(); }
 
-const ColumnInfo& Statement::column(std::size_t index) const { return field(index).info(); }
+const ColumnInfo& Statement::Column(std::size_t index) const { return Field(index).Info(); }
 
-std::optional<std::size_t> Statement::findColumn(std::string_view name) const {
+std::optional<std::size_t> Statement::FindColumn(std::string_view name) const {
   const auto upper = rtl::ToUpperAscii(name);
-  const auto& columns = impl_->columns();
+  const auto& columns = impl_->Columns();
   for (std::size_t i = 0; i < columns.size(); ++i) {
     if (rtl::ToUpperAscii(columns[i].info.name) == upper) return i;
   }
   return std::nullopt;
 }
 
-Field Statement::field(std::size_t index) const {
-  const auto& columns = impl_->columns();
+fb::Field Statement::Field(std::size_t index) const {
+  const auto& columns = impl_->Columns();
   if (index >= columns.size()) {
-    throw DbError(Quoted("read column " + std::to_string(index) + " of", impl_->firstLine()),
+    throw DbError(Quoted("read column " + std::to_string(index) + " of", impl_->FirstLine()),
                   "the result has " + std::to_string(columns.size()) + " columns");
   }
-  return Field(columns[index]);
+  return fb::Field(columns[index]);
 }
 
-Field Statement::field(std::string_view name) const {
-  const auto index = findColumn(name);
-  if (!index) throw DbError(Quoted("read column", name), "no such column in \"" + impl_->firstLine() + '"');
-  return Field(impl_->columns()[*index]);
+fb::Field Statement::Field(std::string_view name) const {
+  const auto index = FindColumn(name);
+  if (!index) throw DbError(Quoted("read column", name), "no such column in \"" + impl_->FirstLine() + '"');
+  return fb::Field(impl_->Columns()[*index]);
 }
 
 }  // namespace ovisto::fb

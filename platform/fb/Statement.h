@@ -31,38 +31,38 @@ class Statement {
   ~Statement();
 
   // Parameters, in order of first use, upper case.
-  const std::vector<std::string>& parameterNames() const;
-  bool hasParameter(std::string_view name) const;
-  void setNull(std::string_view name);
-  void setInt32(std::string_view name, std::int32_t value);
-  void setInt64(std::string_view name, std::int64_t value);
-  void setDouble(std::string_view name, double value);
-  void setText(std::string_view name, std::string_view utf8);
-  void setDate(std::string_view name, const Date& value);
-  void setTime(std::string_view name, const Time& value);
-  void setTimestamp(std::string_view name, const Timestamp& value);
-  void setBool(std::string_view name, bool value);
-  void clearParameters();  // every parameter back to NULL
+  const std::vector<std::string>& ParameterNames() const;
+  bool HasParameter(std::string_view name) const;
+  void SetNull(std::string_view name);
+  void SetInt32(std::string_view name, std::int32_t value);
+  void SetInt64(std::string_view name, std::int64_t value);
+  void SetDouble(std::string_view name, double value);
+  void SetText(std::string_view name, std::string_view utf8);
+  void SetDate(std::string_view name, const Date& value);
+  void SetTime(std::string_view name, const Time& value);
+  void SetTimestamp(std::string_view name, const Timestamp& value);
+  void SetBool(std::string_view name, bool value);
+  void ClearParameters();  // every parameter back to NULL
 
   // Runs the statement; a SELECT opens its cursor (closing one still open).
-  void execute();
+  void Execute();
   // Next row of a SELECT; for EXECUTE PROCEDURE and ... RETURNING, their one row once.
   // False when there are no more rows (the cursor is then closed).
-  bool fetch();
-  void close();  // closes an open cursor
+  bool Fetch();
+  void Close();  // closes an open cursor
   // Rows inserted, updated or deleted by the last execution.
-  std::uint64_t rowsAffected() const;
-  bool isSelect() const;
+  std::uint64_t RowsAffected() const;
+  bool IsSelect() const;
 
   // Columns of the result.
-  std::size_t columnCount() const;
-  const ColumnInfo& column(std::size_t index) const;
+  std::size_t ColumnCount() const;
+  const ColumnInfo& Column(std::size_t index) const;
   // Index of the first column whose name (alias) matches without regard to case.
-  std::optional<std::size_t> findColumn(std::string_view name) const;
-  Field field(std::size_t index) const;
-  Field field(std::string_view name) const;  // throws DbError for an unknown name
-  Field operator[](std::size_t index) const { return field(index); }
-  Field operator[](std::string_view name) const { return field(name); }
+  std::optional<std::size_t> FindColumn(std::string_view name) const;
+  fb::Field Field(std::size_t index) const;
+  fb::Field Field(std::string_view name) const;  // throws DbError for an unknown name
+  fb::Field operator[](std::size_t index) const { return Field(index); }
+  fb::Field operator[](std::string_view name) const { return Field(name); }
 
   class Impl;
 

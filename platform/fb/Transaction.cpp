@@ -20,68 +20,68 @@ detail::Charset CharsetOf(const detail::TransactionHandle& tx) { return tx.datab
 
 Transaction::Transaction(Database& database, TransactionOptions options)
     : handle_(std::make_shared<detail::TransactionHandle>()), options_(options) {
-  if (!database.isConnected()) {
-    throw DbError(Quoted("start transaction on", database.connectionString()), "database not connected");
+  if (!database.IsConnected()) {
+    throw DbError(Quoted("start transaction on", database.ConnectionString()), "database not connected");
   }
-  handle_->database = database.handle();
-  start();
+  handle_->database = database.Handle();
+  Start();
 }
 
 Transaction& Transaction::operator=(Transaction&& other) noexcept {
   if (this != &other) {
-    rollbackQuietly();
+    RollbackQuietly();
     handle_ = std::move(other.handle_);
     options_ = other.options_;
   }
   return *this;
 }
 
-Transaction::~Transaction() { rollbackQuietly(); }
+Transaction::~Transaction() { RollbackQuietly(); }
 
-void Transaction::rollbackQuietly() noexcept {
-  if (!isActive()) return;
+void Transaction::RollbackQuietly() noexcept {
+  if (!IsActive()) return;
   try {
-    rollback();
+    Rollback();
   } catch (const DbError&) {  // never throw from clean-up; the server ends it with the attachment
   }
 }
 
-bool Transaction::isActive() const { return handle_ && handle_->handle != 0; }
+bool Transaction::IsActive() const { return handle_ && handle_->handle != 0; }
 
-void Transaction::start() {
-  if (isActive()) return;
+void Transaction::Start() {
+  if (IsActive()) return;
   detail::ParameterBlock tpb(isc_tpb_version3);
   tpb.Flag(options_.readOnly ? isc_tpb_read : isc_tpb_write)
       .Flag(isc_tpb_read_committed)
       .Flag(isc_tpb_rec_version)
       .Flag(isc_tpb_nowait);
   Status status;
-  isc_start_transaction(status.get(), &handle_->handle, 1, &handle_->database->handle,
-                        static_cast<unsigned short>(tpb.size()), tpb.data());
+  isc_start_transaction(status.Get(), &handle_->handle, 1, &handle_->database->handle,
+                        static_cast<unsigned short>(tpb.Size()), tpb.Data());
   status.Check([&] { return Quoted("start transaction on", handle_->database->connectionString); },
                CharsetOf(*handle_));
 }
 
-void Transaction::commit() {
+void Transaction::Commit() {
   Status status;
-  isc_commit_transaction(status.get(), &handle_->handle);
+  isc_commit_transaction(status.Get(), &handle_->handle);
   status.Check([&] { return Quoted("commit on", handle_->database->connectionString); }, CharsetOf(*handle_));
 }
 
-void Transaction::commitRetaining() {
+void Transaction::CommitRetaining() {
   Status status;
-  isc_commit_retaining(status.get(), &handle_->handle);
+  isc_commit_retaining(status.Get(), &handle_->handle);
   status.Check([&] { return Quoted("commit on", handle_->database->connectionString); }, CharsetOf(*handle_));
 }
 
-void Transaction::rollback() {
+void Transaction::Rollback() {
   Status status;
-  isc_rollback_transaction(status.get(), &handle_->handle);
+  isc_rollback_transaction(status.Get(), &handle_->handle);
   status.Check([&] { return Quoted("rollback on", handle_->database->connectionString); },
                CharsetOf(*handle_));
 }
 
-void Transaction::executeImmediate(std::string_view sql) {
+void Transaction::ExecuteImmediate(std::string_view sql) {
   detail::ExecuteRaw(*handle_, sql);
 }
 

@@ -27,19 +27,19 @@ class Transaction {
   Transaction& operator=(const Transaction&) = delete;
   ~Transaction();
 
-  bool isActive() const;
-  void start();  // does nothing when already active
-  void commit();
-  void commitRetaining();  // commits and stays active with a new snapshot
-  void rollback();
+  bool IsActive() const;
+  void Start();  // does nothing when already active
+  void Commit();
+  void CommitRetaining();  // commits and stays active with a new snapshot
+  void Rollback();
 
   // Runs one statement as it is: no parameters, no result rows.
-  void executeImmediate(std::string_view sql);
+  void ExecuteImmediate(std::string_view sql);
 
-  const std::shared_ptr<detail::TransactionHandle>& handle() const { return handle_; }
+  const std::shared_ptr<detail::TransactionHandle>& Handle() const { return handle_; }
 
  private:
-  void rollbackQuietly() noexcept;
+  void RollbackQuietly() noexcept;
 
   std::shared_ptr<detail::TransactionHandle> handle_;
   TransactionOptions options_;

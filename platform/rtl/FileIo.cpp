@@ -23,7 +23,7 @@ class FileDescriptor {
   }
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
+  int Get() const { return fd_; }
   // Closes now so that a failing close is reported.
   int Close() {
     const int result = ::close(fd_);
@@ -49,7 +49,7 @@ void WriteAll(int fd, std::string_view content, const std::filesystem::path& pat
 void SyncFolder(const std::filesystem::path& folder) {
   FileDescriptor fd(
       ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.get() >= 0) ::fsync(fd.get());  // durability of the rename only; best effort
+  if (fd.Get() >= 0) ::fsync(fd.Get());  // durability of the rename only; best effort
 }
 
 }  // namespace
@@ -68,14 +68,14 @@ ExclusiveFileLock::~ExclusiveFileLock() { ::close(fd_); }  // closing releases t
 
 std::string ReadFileOrEmpty(const std::filesystem::path& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
+  if (fd.Get() < 0) {
     if (errno == ENOENT) return {};
     Fail("open", path);
   }
   std::string content;
   char buffer[8192];
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -91,14 +91,14 @@ void ReplaceFileContent(const std::filesystem::path& path, std::string_view cont
   temp += ".tmp";
   FileDescriptor fd(
       ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
-  if (fd.get() < 0) Fail("create", temp);
+  if (fd.Get() < 0) Fail("create", temp);
   try {
     struct stat current {};
-    if (::stat(path.c_str(), &current) == 0 && ::fchmod(fd.get(), current.st_mode & 07777) != 0) {
+    if (::stat(path.c_str(), &current) == 0 && ::fchmod(fd.Get(), current.st_mode & 07777) != 0) {
       Fail("set the permissions of", temp);
     }
-    WriteAll(fd.get(), content, temp);
-    if (::fsync(fd.get()) != 0) Fail("flush", temp);
+    WriteAll(fd.Get(), content, temp);
+    if (::fsync(fd.Get()) != 0) Fail("flush", temp);
     if (fd.Close() != 0) Fail("close", temp);
     if (::rename(temp.c_str(), path.c_str()) != 0) Fail("rename " + temp.string() + " to", path);
   } catch (...) {

@@ -61,7 +61,7 @@ bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const
         try {
             const CertificateInfo info = LoadCertificateInfo(certificate.Path());
             // The TLS layer's own set-up: the key opens with the pass key and fits the certificate.
-            dsrest::makeServerTlsContext({certificate.Path(), key.Path(), settings.passKey});
+            dsrest::MakeServerTlsContext({certificate.Path(), key.Path(), settings.passKey});
             if (JudgeCertificateExpiry(info.validTo, std::time(nullptr), 0) == CertificateExpiry::Expired)
                 throw CertificateError(CertificateProblem::CertificateUnreadable, "the downloaded certificate has expired");
         } catch (const std::exception& e) {

@@ -94,8 +94,8 @@ class FrameCall {
   void Count(const StatementText& paged) {
     auto& statement = call_->Open(CountStatementText(paged));
     std::int64_t count = 0;
-    if (statement.fetch()) count = statement.field("NUM_ITEMS").asInt64();
-    statement.close();
+    if (statement.Fetch()) count = statement.Field("NUM_ITEMS").AsInt64();
+    statement.Close();
     answer_["NI"] = count;
   }
 
@@ -135,13 +135,13 @@ class FrameCall {
 fb::Statement& DataCall::Open(const StatementText& text) {
   auto& statement = session_.PrepareQuery(text.Sql());
   BindParameters(statement, text);
-  statement.execute();
+  statement.Execute();
   return statement;
 }
 
-Answer DataCall::ReadRows(fb::Statement& statement, const std::vector<AnswerField>& fields) {
-  Answer rows = Answer::array();
-  while (statement.fetch()) rows.push_back(ReadRow(statement, fields));
+ovisto::Answer DataCall::ReadRows(fb::Statement& statement, const std::vector<AnswerField>& fields) {
+  ovisto::Answer rows = ovisto::Answer::array();
+  while (statement.Fetch()) rows.push_back(ReadRow(statement, fields));
   return rows;
 }
 
@@ -157,7 +157,7 @@ void DataCall::DumpStatement(const StatementText& text) {
 
 Answer ParseRequest(std::string_view usDatos) {
   // Too deep a request is answered as one that does not parse.
-  if (!dsrest::jsonDepthWithin(usDatos)) return Answer(Answer::value_t::discarded);
+  if (!dsrest::JsonDepthWithin(usDatos)) return Answer(Answer::value_t::discarded);
   return Answer::parse(ToAscii(SanitizeParams(usDatos)), nullptr, false);
 }
 

@@ -15,19 +15,19 @@ namespace ovisto {
 // through it.
 class DataCall {
  public:
-  DataCall(const DataMethod& method, const FrameServices& services, const Options& options,
-           Answer& answer, TOvistoSessionData& session)
+  DataCall(const DataMethod& method, const FrameServices& services, const ovisto::Options& options,
+           ovisto::Answer& answer, TOvistoSessionData& session)
       : method_(method), services_(services), options_(options), answer_(answer), session_(session) {}
 
-  const Options& options() const { return options_; }
-  Answer& answer() { return answer_; }
-  TOvistoSessionData& session() { return session_; }
+  const ovisto::Options& Options() const { return options_; }
+  ovisto::Answer& Answer() { return answer_; }
+  TOvistoSessionData& Session() { return session_; }
 
   // Builds the statement of `lines` (with the paging line when given), prepares it, binds its
   // parameters and opens it.
   fb::Statement& Open(const StatementText& text);
   // Every row of the open statement, converted by `fields`.
-  Answer ReadRows(fb::Statement& statement, const std::vector<AnswerField>& fields);
+  ovisto::Answer ReadRows(fb::Statement& statement, const std::vector<AnswerField>& fields);
   // Writes `text` to the method's dump file when it has one; a failure is logged at level 1
   // and the call goes on.
   void DumpStatement(const StatementText& text);
@@ -40,8 +40,8 @@ class DataCall {
  private:
   const DataMethod& method_;
   const FrameServices& services_;
-  const Options& options_;
-  Answer& answer_;
+  const ovisto::Options& options_;
+  ovisto::Answer& answer_;
   TOvistoSessionData& session_;
 };
 

@@ -17,25 +17,25 @@ TOvistoSessionData::~TOvistoSessionData() {
   } catch (...) {
   }
   try {
-    if (transaction_ && transaction_->isActive()) transaction_->rollback();
+    if (transaction_ && transaction_->IsActive()) transaction_->Rollback();
   } catch (...) {
   }
   try {
     transaction_.reset();
-    if (OvistoBD.isConnected()) OvistoBD.close();
+    if (OvistoBD.IsConnected()) OvistoBD.Close();
   } catch (...) {
   }
 }
 
 void TOvistoSessionData::Open() {
-  if (!OvistoBD.isConnected()) OvistoBD = fb::Database::Attach(databaseName_, settings_);
+  if (!OvistoBD.IsConnected()) OvistoBD = fb::Database::Attach(databaseName_, settings_);
 }
 
 fb::Statement& TOvistoSessionData::PrepareQuery(std::string_view sql) {
   query_.reset();
   Open();
   if (!transaction_) transaction_.emplace(OvistoBD);
-  transaction_->start();
+  transaction_->Start();
   query_.emplace(*transaction_, sql);
   return *query_;
 }
@@ -43,14 +43,14 @@ fb::Statement& TOvistoSessionData::PrepareQuery(std::string_view sql) {
 bool TOvistoSessionData::CheckVersionBD(std::string& message) {
   try {
     auto& query = PrepareQuery("SELECT V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION\nFROM APP_VERSION");
-    query.execute();
-    if (query.fetch()) {
-      const auto number = [&](std::size_t i) { return static_cast<std::int32_t>(query[i].asInt64()); };
+    query.Execute();
+    if (query.Fetch()) {
+      const auto number = [&](std::size_t i) { return static_cast<std::int32_t>(query[i].AsInt64()); };
       VersionActual = TVersion(number(0), number(1), number(2), number(3));
     } else {
       VersionActual = TVersion(0, 0, 0, 0);  // no row: every column reads as 0
     }
-    query.close();
+    query.Close();
     VersionNecesaria = ParseDottedVersion(minVersion_ ? minVersion_() : std::string());
   } catch (const std::exception& error) {
     VersionActual = TVersion(6, 0, 0, 0);

@@ -28,7 +28,7 @@ class TOvistoSessionData {
   void SetDatabaseName(std::string connectionString) { databaseName_ = std::move(connectionString); }
   const std::string& DatabaseName() const { return databaseName_; }
   void Open();  // connects when not connected; throws fb::DbError
-  bool Connected() const { return OvistoBD.isConnected(); }
+  bool Connected() const { return OvistoBD.IsConnected(); }
 
   // Closes the current statement, connects and starts the transaction when needed, and
   // prepares `sql` as the call's statement.

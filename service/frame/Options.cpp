@@ -11,7 +11,7 @@
 
 namespace ovisto {
 
-OptionKey OptionKey::required(std::string message) const {
+OptionKey OptionKey::Required(std::string message) const {
   OptionKey copy = *this;
   copy.missingMessage = std::move(message);
   return copy;

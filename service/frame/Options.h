@@ -41,11 +41,11 @@ struct OptionKey {
   std::optional<std::string> missingMessage;  // set: the key is required
   std::vector<std::string> allowedWords;      // Keyword only
 
-  OptionKey required(std::string message) const;
+  OptionKey Required(std::string message) const;
 };
 
 struct NowTag {};
-inline constexpr NowTag Now{};
+inline constexpr NowTag kNow{};
 
 OptionKey TextKey(std::string name, std::string preset = {});
 OptionKey IntegerKey(std::string name, std::int32_t preset);

@@ -36,8 +36,8 @@ AnswerField Constant(std::string key, std::string text) {
 namespace {
 
 std::string StringValue(const fb::Field& field) {
-  if (field.isNull()) return {};
-  switch (field.info().type) {
+  if (field.IsNull()) return {};
+  switch (field.Info().type) {
     case fb::ColumnType::Date:
     case fb::ColumnType::Timestamp:
       return rtl::DateTimeToStr(FieldDateTime(field), rtl::ServiceFormatSettings());
@@ -46,17 +46,17 @@ std::string StringValue(const fb::Field& field) {
     case fb::ColumnType::Float:
     case fb::ColumnType::Double:
     case fb::ColumnType::Numeric:
-      return rtl::FloatToStr(field.asDouble());
+      return rtl::FloatToStr(field.AsDouble());
     default:
-      return field.asString();
+      return field.AsString();
   }
 }
 
 Answer FieldValue(const fb::Field& field, const AnswerField& spec) {
   switch (spec.kind) {
     case ValueKind::String: return StringValue(field);
-    case ValueKind::Float: return field.isNull() ? 0.0 : field.asDouble();
-    case ValueKind::Integer: return field.isNull() ? std::int64_t{0} : field.asInt64();
+    case ValueKind::Float: return field.IsNull() ? 0.0 : field.AsDouble();
+    case ValueKind::Integer: return field.IsNull() ? std::int64_t{0} : field.AsInt64();
     case ValueKind::DateText:
       return rtl::FormatDateTime(spec.pattern, FieldDateTime(field), rtl::ServiceFormatSettings());
     case ValueKind::Constant: break;
@@ -67,19 +67,19 @@ Answer FieldValue(const fb::Field& field, const AnswerField& spec) {
 }  // namespace
 
 rtl::TDateTime FieldDateTime(const fb::Field& field) {
-  if (field.isNull()) return 0;
-  switch (field.info().type) {
+  if (field.IsNull()) return 0;
+  switch (field.Info().type) {
     case fb::ColumnType::Date:
-    case fb::ColumnType::Timestamp: return fb::ToDateTime(*field.getTimestamp());
+    case fb::ColumnType::Timestamp: return fb::ToDateTime(*field.GetTimestamp());
     case fb::ColumnType::Time: {
-      const auto time = *field.getTime();
+      const auto time = *field.GetTime();
       return rtl::EncodeTime(time.hour, time.minute, time.second, time.fraction / 10);
     }
     case fb::ColumnType::Char:
     case fb::ColumnType::VarChar:
-      return rtl::StrToDateTime(*field.getText(), rtl::ServiceFormatSettings());
+      return rtl::StrToDateTime(*field.GetText(), rtl::ServiceFormatSettings());
     default:
-      throw fb::DbError("read column " + field.info().name + " as a date", "not a date column");
+      throw fb::DbError("read column " + field.Info().name + " as a date", "not a date column");
   }
 }
 
@@ -90,7 +90,7 @@ Answer ReadRow(const fb::Statement& statement, const std::vector<AnswerField>& f
       row[spec.key] = spec.source;
       continue;
     }
-    const fb::Field field = statement.field(spec.source);  // an unknown column always fails
+    const fb::Field field = statement.Field(spec.source);  // an unknown column always fails
     if (!spec.guarded) {
       row[spec.key] = FieldValue(field, spec);
       continue;

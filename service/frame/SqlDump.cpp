@@ -31,9 +31,9 @@ class TempFile {
   TempFile(const TempFile&) = delete;
   TempFile& operator=(const TempFile&) = delete;
 
-  int fd() const { return fd_; }
-  const std::string& path() const { return path_; }
-  void markRenamed() { renamed_ = true; }
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
+  void MarkRenamed() { renamed_ = true; }
 
  private:
   std::string path_;
@@ -57,19 +57,19 @@ void WriteSqlDump(const std::filesystem::path& folder, const std::string& fileNa
   for (const auto& line : lines) content += rtl::Utf8ToCp1252(line) + "\r\n";
 
   TempFile temp((folder / ("." + fileName + ".XXXXXX")).string());
-  if (temp.fd() < 0) Fail(target, "create a temporary file for", errno);
+  if (temp.Fd() < 0) Fail(target, "create a temporary file for", errno);
   std::size_t written = 0;
   while (written < content.size()) {
-    const ssize_t n = ::write(temp.fd(), content.data() + written, content.size() - written);
+    const ssize_t n = ::write(temp.Fd(), content.data() + written, content.size() - written);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(target, "write", errno);
     }
     written += static_cast<std::size_t>(n);
   }
-  if (::fchmod(temp.fd(), 0644) != 0) Fail(target, "set the mode of", errno);
-  if (::rename(temp.path().c_str(), target.c_str()) != 0) Fail(target, "replace", errno);
-  temp.markRenamed();
+  if (::fchmod(temp.Fd(), 0644) != 0) Fail(target, "set the mode of", errno);
+  if (::rename(temp.Path().c_str(), target.c_str()) != 0) Fail(target, "replace", errno);
+  temp.MarkRenamed();
 }
 
 }  // namespace ovisto

@@ -28,7 +28,7 @@ std::string LogText(const TextPieces& pieces, const Options& options) {
   return text;
 }
 
-StatementLine StatementLine::when(OptionTest test) const {
+StatementLine StatementLine::When(OptionTest test) const {
   StatementLine copy = *this;
   if (copy.condition) {
     copy.condition = [first = std::move(copy.condition), second = std::move(test)](const Options& o) {
@@ -40,7 +40,7 @@ StatementLine StatementLine::when(OptionTest test) const {
   return copy;
 }
 
-StatementLine StatementLine::bind(std::string name, ParamSource source) const {
+StatementLine StatementLine::Bind(std::string name, ParamSource source) const {
   StatementLine copy = *this;
   copy.bindings.push_back({std::move(name), std::move(source)});
   return copy;
@@ -145,13 +145,13 @@ StatementText CountStatementText(const StatementText& paged) {
 
 void BindParameters(fb::Statement& statement, const StatementText& text) {
   for (const auto& [name, value] : text.parameters) {
-    std::visit(Overloaded{[&](std::monostate) { statement.setNull(name); },
-                          [&](std::int32_t v) { statement.setInt32(name, v); },
-                          [&](std::int64_t v) { statement.setInt64(name, v); },
-                          [&](double v) { statement.setDouble(name, v); },
-                          [&](const std::string& v) { statement.setText(name, v); },
-                          [&](const fb::Date& v) { statement.setDate(name, v); },
-                          [&](const fb::Timestamp& v) { statement.setTimestamp(name, v); }},
+    std::visit(Overloaded{[&](std::monostate) { statement.SetNull(name); },
+                          [&](std::int32_t v) { statement.SetInt32(name, v); },
+                          [&](std::int64_t v) { statement.SetInt64(name, v); },
+                          [&](double v) { statement.SetDouble(name, v); },
+                          [&](const std::string& v) { statement.SetText(name, v); },
+                          [&](const fb::Date& v) { statement.SetDate(name, v); },
+                          [&](const fb::Timestamp& v) { statement.SetTimestamp(name, v); }},
                value);
   }
 }

@@ -46,8 +46,8 @@ struct StatementLine {
   std::vector<Binding> bindings;
 
   // Adds a condition; a line with several conditions is added when all of them hold.
-  StatementLine when(OptionTest test) const;
-  StatementLine bind(std::string name, ParamSource source) const;
+  StatementLine When(OptionTest test) const;
+  StatementLine Bind(std::string name, ParamSource source) const;
   std::string Text(const Options& options) const;
 };
 

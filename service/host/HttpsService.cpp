@@ -36,7 +36,7 @@ TOvisto::TOvisto(TOvistoData& data, TOvistoConfig config, TOvistoSettings settin
 }
 
 TOvisto::~TOvisto() {
-    if (server_) server_->stop();
+    if (server_) server_->Stop();
 }
 
 int TOvisto::ReadPort() {
@@ -68,9 +68,9 @@ void TOvisto::ConfigureHttps() {
     // (key missing or not matching) is reported by the activation below, after the expiry
     // check, whose renewal may bring usable files.
     try {
-        dsrest::makeServerTlsContext(serverSettings.tls);
+        dsrest::MakeServerTlsContext(serverSettings.tls);
     } catch (const dsrest::TlsError& e) {
-        switch (e.kind()) {
+        switch (e.Kind()) {
         case dsrest::TlsErrorKind::CertificateFileMissing:
             ReportFailure(e);
             return;
@@ -125,7 +125,7 @@ bool TOvisto::RenewOnce() {
 
 bool TOvisto::Activate() {
     try {
-        server_->start();
+        server_->Start();
     } catch (const std::exception& e) {
         if (ReportFailure(e) && RenewOnce()) return Activate();
         return false;
@@ -136,7 +136,7 @@ bool TOvisto::Activate() {
 
 bool TOvisto::ReportFailure(const std::exception& error) {
     if (const auto* tls = dynamic_cast<const dsrest::TlsError*>(&error)) {
-        switch (tls->kind()) {
+        switch (tls->Kind()) {
         case dsrest::TlsErrorKind::CertificateFileMissing:
             data_.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, "Fichero de certificado no encontrado");
             return false;
@@ -159,7 +159,7 @@ bool TOvisto::ReportFailure(const std::exception& error) {
     return false;
 }
 
-bool TOvisto::ListenerActive() const { return server_ && server_->isActive(); }
+bool TOvisto::ListenerActive() const { return server_ && server_->IsActive(); }
 
 void TOvisto::Start() {
     if (mustEnd_) throw StartupError("the certificate could not be renewed");
@@ -168,7 +168,7 @@ void TOvisto::Start() {
 }
 
 void TOvisto::Stop() {
-    if (server_) server_->stop();
+    if (server_) server_->Stop();
 }
 
 void TOvisto::Pause() { Stop(); }

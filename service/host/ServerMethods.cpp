@@ -71,10 +71,10 @@ void RegisterDataMethod(dsrest::MethodRegistry& registry, DataMethod method, boo
   std::vector<dsrest::ParamKind> parameters;
   if (takesRequest) parameters.push_back(dsrest::ParamKind::Text);
   std::string name = method.name;
-  registry.add({std::move(name), parameters, dsrest::ReturnKind::Json},
+  registry.Add({std::move(name), parameters, dsrest::ReturnKind::Json},
                [method = std::move(method), takesRequest, &frame](dsrest::CallContext& call) -> dsrest::MethodResult {
-                 const SessionStoreValues session(call.session());
-                 return RunDataMethod(method, session, takesRequest ? call.text(0) : std::string(), frame);
+                 const SessionStoreValues session(call.Session());
+                 return RunDataMethod(method, session, takesRequest ? call.Text(0) : std::string(), frame);
                });
 }
 
@@ -103,7 +103,7 @@ dsrest::MethodRegistry OvistoServerMethodRegistry(TSessionMethods& sessionMethod
 
 dsrest::SessionObjectFactory OvistoServerMethodsFactory(TOvistoData& data) {
   return [&data](dsrest::Session& session) -> std::unique_ptr<dsrest::SessionObject> {
-    if (!session.contains("IP")) session.set("IP", session.clientAddress());
+    if (!session.Contains("IP")) session.Set("IP", session.ClientAddress());
     data.UseServiceDateSeparator();
     return std::make_unique<TOvistoServerMethods>();
   };

@@ -75,15 +75,15 @@ std::optional<TUsuarioLogin> TSessionMethods::CheckUsuario(std::string_view logi
       fb::Statement select(transaction,
                            "SELECT USUARIO_, LOGIN, PASS, PERFIL_ FROM USUARIO "
                            "WHERE UPPER(LOGIN) = UPPER(CAST(:LOGIN AS VARCHAR(200)))");
-      select.setText("LOGIN", rtl::ToUpperAscii(login));
-      select.execute();
-      if (select.fetch()) {
-        user = TUsuarioLogin{select["USUARIO_"].asString(), select["LOGIN"].asString(),
-                             select["PERFIL_"].asString()};
-        storedHash = select["PASS"].asString();
+      select.SetText("LOGIN", rtl::ToUpperAscii(login));
+      select.Execute();
+      if (select.Fetch()) {
+        user = TUsuarioLogin{select["USUARIO_"].AsString(), select["LOGIN"].AsString(),
+                             select["PERFIL_"].AsString()};
+        storedHash = select["PASS"].AsString();
       }
-      select.close();
-      transaction.commit();
+      select.Close();
+      transaction.Commit();
     });
     if (!user) {
       code = kUserUnknown;
@@ -119,9 +119,9 @@ Json TSessionMethods::LoginJSON(dsrest::Session& session, const std::string& usD
     int code = kUserLookupFailed;
     const std::optional<TUsuarioLogin> user = CheckUsuario(login, password, code);
     if (user) {
-      session.set("LOGIN", login);
-      session.set(std::string(kSessionPerfil), user->perfil);
-      answer["SESSIONID"] = session.id();
+      session.Set("LOGIN", login);
+      session.Set(std::string(kSessionPerfil), user->perfil);
+      answer["SESSIONID"] = session.Id();
       answer["PERFIL"] = user->perfil;
       context_.log.WriteLog(LogLevel::Success, login, kLogSystem, "Login correcto");
     } else {
@@ -140,13 +140,13 @@ Json TSessionMethods::LoginJSON(dsrest::Session& session, const std::string& usD
 
 Json TSessionMethods::GetListaBD(dsrest::Session& session) {
   Json list = Json::array();
-  const std::optional<std::string> login = session.get(std::string(kSessionLogin));
+  const std::optional<std::string> login = session.Get(std::string(kSessionLogin));
   if (!login) {
     list.push_back(Json{{"ERROR", "Sesion no existente o expirada"}});
     return list;
   }
   try {
-    const std::string perfil = rtl::ToUpperAscii(session.value(std::string(kSessionPerfil)));
+    const std::string perfil = rtl::ToUpperAscii(session.Value(std::string(kSessionPerfil)));
     context_.systemDb([&](fb::Database& database) {
       fb::Transaction transaction(database, {.readOnly = true});
       fb::Statement select(transaction,
@@ -154,12 +154,12 @@ Json TSessionMethods::GetListaBD(dsrest::Session& session) {
                            "LEFT JOIN PERF_CONEX PC ON PC.ID_CONEX_=C.ID_CONEX_\n"
                            "WHERE PC.PERFIL_ = :PERFIL AND C.ACTIVA = 'S'\n"
                            "ORDER BY C.ID_CONEX_");
-      select.setText("PERFIL", perfil);
-      select.execute();
-      while (select.fetch()) {
-        list.push_back(Json{{"id", select["ID_CONEX_"].asInt64()}, {"descripcion", select["DESCRIPCION"].asString()}});
+      select.SetText("PERFIL", perfil);
+      select.Execute();
+      while (select.Fetch()) {
+        list.push_back(Json{{"id", select["ID_CONEX_"].AsInt64()}, {"descripcion", select["DESCRIPCION"].AsString()}});
       }
-      transaction.commit();
+      transaction.Commit();
     });
     if (list.empty()) list.push_back(Json{{"id", -1}, {"descripcion", "No hay bases de datos seleccionables"}});
   } catch (const std::exception& error) {
@@ -173,29 +173,29 @@ Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id, c
   std::string logUser;
   std::optional<SelectableConnection> connection;
   try {
-    const std::optional<std::string> login = session.get(std::string(kSessionLogin));
+    const std::optional<std::string> login = session.Get(std::string(kSessionLogin));
     if (!login) return answer;
     logUser = *login;
-    session.erase(std::string(kSessionBdId));
-    session.erase(std::string(kSessionDatabase));
+    session.Erase(std::string(kSessionBdId));
+    session.Erase(std::string(kSessionDatabase));
 
     // Only an active connection linked to the session's profile, as GetListaBD lists them.
-    const std::string perfil = rtl::ToUpperAscii(session.value(std::string(kSessionPerfil)));
+    const std::string perfil = rtl::ToUpperAscii(session.Value(std::string(kSessionPerfil)));
     context_.systemDb([&](fb::Database& database) {
       fb::Transaction transaction(database, {.readOnly = true});
       fb::Statement select(transaction,
                            "SELECT C.DESCRIPCION, C.BD_PATH, C.IP FROM CONEXION C\n"
                            "JOIN PERF_CONEX PC ON PC.ID_CONEX_=C.ID_CONEX_\n"
                            "WHERE C.ID_CONEX_ = :ID AND PC.PERFIL_ = :PERFIL AND C.ACTIVA = 'S'");
-      select.setInt32("ID", id);
-      select.setText("PERFIL", perfil);
-      select.execute();
-      if (select.fetch()) {
-        connection = SelectableConnection{select["DESCRIPCION"].asString(), select["BD_PATH"].asString(),
-                                          select["IP"].asString()};
+      select.SetInt32("ID", id);
+      select.SetText("PERFIL", perfil);
+      select.Execute();
+      if (select.Fetch()) {
+        connection = SelectableConnection{select["DESCRIPCION"].AsString(), select["BD_PATH"].AsString(),
+                                          select["IP"].AsString()};
       }
-      select.close();
-      transaction.commit();
+      select.Close();
+      transaction.Commit();
     });
     if (!connection) {
       const std::string text = "No se encuentra la conexión con ID " + std::to_string(id);
@@ -221,9 +221,9 @@ Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id, c
     }
     Json prefs = ReadPrefs(context_.ini, logUser, id);
     // The session names the database only once everything above succeeded.
-    session.set(std::string(kSessionBdId), std::to_string(id));
-    session.set(std::string(kSessionDatabase), databaseName);
-    session.set(std::string(kSessionDescription), connection->descripcion);
+    session.Set(std::string(kSessionBdId), std::to_string(id));
+    session.Set(std::string(kSessionDatabase), databaseName);
+    session.Set(std::string(kSessionDescription), connection->descripcion);
     context_.log.WriteLogBD(LogLevel::Information, logUser, id, connection->descripcion, "Base de datos seleccionada");
     answer["OK"] = "true";
     answer["PREFS"] = std::move(prefs);
@@ -265,21 +265,21 @@ bool TSessionMethods::Conectado() {
 std::string TSessionMethods::OnLine() { return "Servicio Ovisto activo"; }
 
 Json TSessionMethods::GetUserSession(dsrest::Session& session, std::int32_t id, std::string& /*error*/) {
-  session.set("login", context_.settings.diagnosticLogin);
-  session.set("pass", context_.settings.diagnosticPass);
-  session.set("id", std::to_string(id));
+  session.Set("login", context_.settings.diagnosticLogin);
+  session.Set("pass", context_.settings.diagnosticPass);
+  session.Set("id", std::to_string(id));
   Json answer = Json::object();
   answer["ult_sinc"] = AnswerTimestamp();
-  answer["sid"] = session.id();
+  answer["sid"] = session.Id();
   return answer;
 }
 
 bool TSessionMethods::SavePrefs(dsrest::Session& session, const std::string& usDatos) {
   std::string logUser;
-  const std::optional<std::string> sessionLogin = session.get(std::string(kSessionLogin));
+  const std::optional<std::string> sessionLogin = session.Get(std::string(kSessionLogin));
   if (!sessionLogin) return false;
   try {
-    const std::string description = session.value(std::string(kSessionDescription));
+    const std::string description = session.Value(std::string(kSessionDescription));
     const Json request = ParseRequest(usDatos);
     if (!request.is_object()) throw std::invalid_argument("La petición no es un objeto JSON");
     const auto login = request.find("LOGIN");
@@ -312,29 +312,29 @@ void RegisterSessionMethods(dsrest::MethodRegistry& registry, TSessionMethods& m
   using dsrest::MethodResult;
   using dsrest::ParamKind;
   using dsrest::ReturnKind;
-  registry.add({"GetVersionServicioJSON", {}, ReturnKind::Json},
+  registry.Add({"GetVersionServicioJSON", {}, ReturnKind::Json},
                [&methods](CallContext&) -> MethodResult { return methods.GetVersionServicioJSON(); });
-  registry.add({"LoginJSON", {ParamKind::Text}, ReturnKind::Json}, [&methods](CallContext& call) -> MethodResult {
-    return methods.LoginJSON(call.session(), call.text(0));
+  registry.Add({"LoginJSON", {ParamKind::Text}, ReturnKind::Json}, [&methods](CallContext& call) -> MethodResult {
+    return methods.LoginJSON(call.Session(), call.Text(0));
   });
-  registry.add({"GetListaBD", {}, ReturnKind::Json},
-               [&methods](CallContext& call) -> MethodResult { return methods.GetListaBD(call.session()); });
-  registry.add({"SeleccionarBD", {ParamKind::Integer, ParamKind::Text}, ReturnKind::Json},
+  registry.Add({"GetListaBD", {}, ReturnKind::Json},
+               [&methods](CallContext& call) -> MethodResult { return methods.GetListaBD(call.Session()); });
+  registry.Add({"SeleccionarBD", {ParamKind::Integer, ParamKind::Text}, ReturnKind::Json},
                [&methods](CallContext& call) -> MethodResult {
-                 return methods.SeleccionarBD(call.session(), static_cast<std::int32_t>(call.integer(0)),
-                                              call.text(1));
+                 return methods.SeleccionarBD(call.Session(), static_cast<std::int32_t>(call.Integer(0)),
+                                              call.Text(1));
                });
-  registry.add({"Conectado", {}, ReturnKind::Boolean},
+  registry.Add({"Conectado", {}, ReturnKind::Boolean},
                [&methods](CallContext&) -> MethodResult { return methods.Conectado(); });
-  registry.add({"OnLine", {}, ReturnKind::Text},
+  registry.Add({"OnLine", {}, ReturnKind::Text},
                [&methods](CallContext&) -> MethodResult { return methods.OnLine(); });
-  registry.add({"GetUserSession", {ParamKind::Integer, ParamKind::TextVar}, ReturnKind::Json},
+  registry.Add({"GetUserSession", {ParamKind::Integer, ParamKind::TextVar}, ReturnKind::Json},
                [&methods](CallContext& call) -> MethodResult {
-                 return methods.GetUserSession(call.session(), static_cast<std::int32_t>(call.integer(0)),
-                                               call.out(1));
+                 return methods.GetUserSession(call.Session(), static_cast<std::int32_t>(call.Integer(0)),
+                                               call.Out(1));
                });
-  registry.add({"SavePrefs", {ParamKind::Text}, ReturnKind::Boolean}, [&methods](CallContext& call) -> MethodResult {
-    return methods.SavePrefs(call.session(), call.text(0));
+  registry.Add({"SavePrefs", {ParamKind::Text}, ReturnKind::Boolean}, [&methods](CallContext& call) -> MethodResult {
+    return methods.SavePrefs(call.Session(), call.Text(0));
   });
 }
 

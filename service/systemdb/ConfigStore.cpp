@@ -24,8 +24,8 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 void BindPath(fb::Statement& statement, const ConfigPath& path) {
-  statement.setText("SECTION", path.section);
-  statement.setText("OPTIONNAME", path.option);
+  statement.SetText("SECTION", path.section);
+  statement.SetText("OPTIONNAME", path.option);
 }
 
 }  // namespace
@@ -51,14 +51,14 @@ TConfigStore::TConfigStore(fb::ConnectionSettings settings) : settings_(std::mov
 
 void TConfigStore::Open(const std::string& databaseName) {
   std::lock_guard lock(mutex_);
-  if (!databaseName_.empty() && database_.isConnected()) return;
+  if (!databaseName_.empty() && database_.IsConnected()) return;
   fb::Database database = fb::Database::Attach(databaseName, settings_);
   {
     fb::Transaction transaction(database, {.readOnly = true});
     fb::Statement probe(transaction, "SELECT FIRST 1 SECTION FROM CONFIG");
-    probe.execute();
-    probe.close();
-    transaction.commit();
+    probe.Execute();
+    probe.Close();
+    transaction.Commit();
   }
   database_ = std::move(database);
   databaseName_ = databaseName;
@@ -77,7 +77,7 @@ bool TConfigStore::IsOpen() const {
 
 bool TConfigStore::EnsureAttached() {
   if (databaseName_.empty()) return false;
-  if (database_.isConnected()) return true;
+  if (database_.IsConnected()) return true;
   try {
     database_ = fb::Database::Attach(databaseName_, settings_);
     return true;
@@ -97,11 +97,11 @@ std::optional<std::string> TConfigStore::ReadValue(std::string_view path) {
       fb::Statement select(transaction,
                            "SELECT OPTIONVALUE FROM CONFIG" + std::string(kMatchRow));
       BindPath(select, parts);
-      select.execute();
-      if (select.fetch()) value = select[0].getText();
-      select.close();
+      select.Execute();
+      if (select.Fetch()) value = select[0].GetText();
+      select.Close();
     }
-    transaction.commit();
+    transaction.Commit();
     return value;
   } catch (const fb::DbError&) {
     // The connection may be gone: attach afresh on the next call.
@@ -139,20 +139,20 @@ void TConfigStore::WriteString(std::string_view path, std::string_view value) {
     fb::Statement update(transaction,
                          "UPDATE CONFIG SET OPTIONVALUE = :OPTIONVALUE" + std::string(kMatchRow));
     BindPath(update, parts);
-    update.setText("OPTIONVALUE", value);
-    update.execute();
-    if (update.rowsAffected() == 0) {
+    update.SetText("OPTIONVALUE", value);
+    update.Execute();
+    if (update.RowsAffected() == 0) {
       fb::Statement insert(transaction,
                            "INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) "
                            "VALUES (:SECTION, :OPTIONNAME, :OPTIONVALUE)");
       BindPath(insert, parts);
-      insert.setText("OPTIONVALUE", value);
-      insert.execute();
+      insert.SetText("OPTIONVALUE", value);
+      insert.Execute();
     }
-    transaction.commit();
+    transaction.Commit();
   } catch (const fb::DbError& error) {
     database_ = fb::Database();
-    throw error.withContext("write setting " + std::string(path));
+    throw error.WithContext("write setting " + std::string(path));
   }
 }
 

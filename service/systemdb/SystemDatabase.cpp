@@ -70,7 +70,7 @@ std::string SystemDatabase::DatabaseName() const {
 
 bool SystemDatabase::IsConnected() const {
   std::lock_guard lock(mutex_);
-  return database_.isConnected();
+  return database_.IsConnected();
 }
 
 void SystemDatabase::ResolveDatabaseName() {
@@ -98,7 +98,7 @@ bool SystemDatabase::OpenLocked() {
     try {
       database_ = fb::Database::Attach(databaseName_, options_.admin);
     } catch (const fb::DbError& error) {
-      if (!error.hasGdsCode(fb::gds::kIoError) || !FileIsAbsent(databaseFile_) ||
+      if (!error.HasGdsCode(fb::gds::kIoError) || !FileIsAbsent(databaseFile_) ||
           creationTried_) {
         throw;
       }
@@ -128,16 +128,16 @@ bool SystemDatabase::FCreaBDOvisto() {
         databaseName_, options_.admin,
         fb::CreateOptions{.defaultCharset = "WIN1252", .sweepInterval = kSweepInterval});
     fb::RunScript(created, SystemDatabaseCreationScript());
-    created.close();
+    created.Close();
     return true;
   } catch (const std::exception& error) {
     Log(LogLevel::Error, std::string("TOvistoData::FCreaBDOvisto ") + error.what());
   }
   // A file without its tables would open next time and never be completed: remove it, so
   // that the next start creates it again.
-  if (created.isConnected()) {
+  if (created.IsConnected()) {
     try {
-      created.drop();
+      created.Drop();
     } catch (const std::exception& error) {
       Log(LogLevel::Error, std::string("TOvistoData::FCreaBDOvisto ") + error.what());
     }
@@ -157,16 +157,16 @@ TVersion SystemDatabase::ReadStoredVersion() {
     {
       fb::Statement select(transaction,
                            "SELECT V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION FROM APP_VERSION");
-      select.execute();
-      if (select.fetch()) {
-        stored = TVersion(static_cast<std::int32_t>(select[0].asInt64()),
-                          static_cast<std::int32_t>(select[1].asInt64()),
-                          static_cast<std::int32_t>(select[2].asInt64()),
-                          static_cast<std::int32_t>(select[3].asInt64()));
+      select.Execute();
+      if (select.Fetch()) {
+        stored = TVersion(static_cast<std::int32_t>(select[0].AsInt64()),
+                          static_cast<std::int32_t>(select[1].AsInt64()),
+                          static_cast<std::int32_t>(select[2].AsInt64()),
+                          static_cast<std::int32_t>(select[3].AsInt64()));
       }
-      select.close();
+      select.Close();
     }
-    transaction.commit();
+    transaction.Commit();
   } catch (const std::exception&) {
     // No table or no row: a database that has run no script yet.
   }
@@ -174,7 +174,7 @@ TVersion SystemDatabase::ReadStoredVersion() {
 }
 
 void SystemDatabase::UpdateDBLocked() {
-  if (!database_.isConnected()) return;
+  if (!database_.IsConnected()) return;
   const TVersion stored = ReadStoredVersion();
   const std::int32_t storedKey = stored.ToNumber(3);
   const std::int32_t buildKey = options_.buildVersion.ToNumber(3);
@@ -214,16 +214,16 @@ void SystemDatabase::RunScript(const TUpgradeScript& script, const TVersion& ver
   fb::Transaction transaction(database_);
   if (!script.dataSql.empty()) fb::ExecuteScript(transaction, script.dataSql);
   if (script.dataStep) script.dataStep(transaction);
-  transaction.executeImmediate("DELETE FROM APP_VERSION");
+  transaction.ExecuteImmediate("DELETE FROM APP_VERSION");
   fb::Statement insert(transaction,
                        "INSERT INTO APP_VERSION (V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION) "
                        "VALUES (:V_MAYOR, :V_MENOR, :V_RELEASE, :V_COMPILACION)");
-  insert.setInt32("V_MAYOR", version.major);
-  insert.setInt32("V_MENOR", version.minor);
-  insert.setInt32("V_RELEASE", version.release);
-  insert.setInt32("V_COMPILACION", version.build);
-  insert.execute();
-  transaction.commit();
+  insert.SetInt32("V_MAYOR", version.major);
+  insert.SetInt32("V_MENOR", version.minor);
+  insert.SetInt32("V_RELEASE", version.release);
+  insert.SetInt32("V_COMPILACION", version.build);
+  insert.Execute();
+  transaction.Commit();
 }
 
 void SystemDatabase::OpenConfig() {
@@ -243,7 +243,7 @@ fb::Database& SystemDatabase::ConnectedDatabase() {
   if (databaseName_.empty()) {
     throw std::logic_error("la base de datos de sistema aún no se ha abierto");
   }
-  if (!database_.isConnected()) database_ = fb::Database::Attach(databaseName_, options_.admin);
+  if (!database_.IsConnected()) database_ = fb::Database::Attach(databaseName_, options_.admin);
   return database_;
 }
 
@@ -252,7 +252,7 @@ void SystemDatabase::DropIfConnectionLost() noexcept {
     throw;
   } catch (const fb::DbError& error) {
     for (std::int64_t code : kConnectionLostCodes) {
-      if (error.hasGdsCode(code)) {
+      if (error.HasGdsCode(code)) {
         database_ = fb::Database();
         return;
       }

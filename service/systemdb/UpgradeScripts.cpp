@@ -24,8 +24,8 @@ void SetSeedPassword(fb::Transaction& transaction, const std::string& seedPasswo
   }
   fb::Statement update(transaction,
                        "UPDATE USUARIO SET PASS = :PASS WHERE USUARIO_ = 'ADMIN' AND PASS = ''");
-  update.setText("PASS", seedPassword);
-  update.execute();
+  update.SetText("PASS", seedPassword);
+  update.Execute();
 }
 
 // V_1_00_01_000: every password still stored in the clear is replaced by its hash.
@@ -33,17 +33,17 @@ void HashPlainPasswords(fb::Transaction& transaction) {
   std::vector<std::pair<std::string, std::string>> plain;  // user code, password
   {
     fb::Statement select(transaction, "SELECT USUARIO_, PASS FROM USUARIO");
-    select.execute();
-    while (select.fetch()) {
-      std::string pass = select["PASS"].asString();
-      if (!IsPasswordHash(pass)) plain.emplace_back(select["USUARIO_"].asString(), std::move(pass));
+    select.Execute();
+    while (select.Fetch()) {
+      std::string pass = select["PASS"].AsString();
+      if (!IsPasswordHash(pass)) plain.emplace_back(select["USUARIO_"].AsString(), std::move(pass));
     }
   }
   fb::Statement update(transaction, "UPDATE USUARIO SET PASS = :PASS WHERE USUARIO_ = :USUARIO_");
   for (const auto& [user, pass] : plain) {
-    update.setText("PASS", HashPassword(pass));
-    update.setText("USUARIO_", user);
-    update.execute();
+    update.SetText("PASS", HashPassword(pass));
+    update.SetText("USUARIO_", user);
+    update.Execute();
   }
 }
 

@@ -20,10 +20,10 @@ std::int32_t TObjetoGestion::LoadFirstRow(fb::Transaction& transaction, std::str
                                           const Binder& bind) {
   fb::Statement query(transaction, sql);
   bind(query);
-  query.execute();
-  if (!query.fetch()) return 0;
+  query.Execute();
+  if (!query.Fetch()) return 0;
   LoadFromDataSet(query);
-  query.close();
+  query.Close();
   MarkLoaded();
   return 1;
 }
@@ -31,8 +31,8 @@ std::int32_t TObjetoGestion::LoadFirstRow(fb::Transaction& transaction, std::str
 std::int32_t TObjetoGestion::Execute(fb::Transaction& transaction, std::string_view sql, const Binder& bind) {
   fb::Statement statement(transaction, sql);
   bind(statement);
-  statement.execute();
-  return static_cast<std::int32_t>(statement.rowsAffected());
+  statement.Execute();
+  return static_cast<std::int32_t>(statement.RowsAffected());
 }
 
 void TObjetoGestion::MarkLoaded() {

@@ -38,16 +38,16 @@ void TConexionBD::Clear() {
 
 void TConexionBD::NextId(fb::Transaction& transaction) {
   fb::Statement keys(transaction, kSelectKeys);
-  keys.execute();
+  keys.Execute();
   // Keys in ascending order: skip those below the candidate (zero and negative ones), take the
   // candidate's successor while the candidate is in use, stop at the first gap.
   std::int64_t candidate = 1;
-  while (keys.fetch()) {
-    const std::int64_t key = keys[0].asInt64();
+  while (keys.Fetch()) {
+    const std::int64_t key = keys[0].AsInt64();
     if (key > candidate) break;
     if (key == candidate) ++candidate;
   }
-  keys.close();
+  keys.Close();
   if (candidate > std::numeric_limits<std::int32_t>::max()) {
     throw std::runtime_error("CONEXION has no free key left for a new connection");
   }
@@ -55,24 +55,24 @@ void TConexionBD::NextId(fb::Transaction& transaction) {
 }
 
 void TConexionBD::LoadFromDataSet(const fb::Statement& row) {
-  descripcion_ = row["DESCRIPCION"].asString();
-  bdPath_ = row["BD_PATH"].asString();
-  ip_ = row["IP"].asString();
-  activa_ = IsActiveFlag(row["ACTIVA"].asString());
+  descripcion_ = row["DESCRIPCION"].AsString();
+  bdPath_ = row["BD_PATH"].AsString();
+  ip_ = row["IP"].AsString();
+  activa_ = IsActiveFlag(row["ACTIVA"].AsString());
   MarkLoaded();
 }
 
 std::int32_t TConexionBD::Load(fb::Transaction& transaction) {
   return LoadFirstRow(transaction, kSelect,
-                      [this](fb::Statement& query) { query.setInt32("ID_CONEX_", idConexion_); });
+                      [this](fb::Statement& query) { query.SetInt32("ID_CONEX_", idConexion_); });
 }
 
 void TConexionBD::BindValues(fb::Statement& statement) const {
-  statement.setInt32("ID_CONEX_", idConexion_);
-  statement.setText("DESCRIPCION", descripcion_);
-  statement.setText("BD_PATH", bdPath_);
-  statement.setText("IP", ip_);
-  statement.setText("ACTIVA", activa_ ? "S" : "N");
+  statement.SetInt32("ID_CONEX_", idConexion_);
+  statement.SetText("DESCRIPCION", descripcion_);
+  statement.SetText("BD_PATH", bdPath_);
+  statement.SetText("IP", ip_);
+  statement.SetText("ACTIVA", activa_ ? "S" : "N");
 }
 
 std::int32_t TConexionBD::Insert(fb::Transaction& transaction) {
@@ -89,7 +89,7 @@ std::int32_t TConexionBD::Update(fb::Transaction& transaction) {
 
 std::int32_t TConexionBD::Delete(fb::Transaction& transaction) {
   const std::int32_t rows =
-      Execute(transaction, kDelete, [this](fb::Statement& s) { s.setInt32("ID_CONEX_", idConexion_); });
+      Execute(transaction, kDelete, [this](fb::Statement& s) { s.SetInt32("ID_CONEX_", idConexion_); });
   if (rows > 0) ResetFlags();
   return rows;
 }

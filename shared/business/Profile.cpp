@@ -27,19 +27,19 @@ void TPerfil::Clear() {
 }
 
 void TPerfil::LoadFromDataSet(const fb::Statement& row) {
-  codigo_ = row["PERFIL_"].asString();
-  nombre_ = row["NOMBRE"].asString();
+  codigo_ = row["PERFIL_"].AsString();
+  nombre_ = row["NOMBRE"].AsString();
   MarkLoaded();
 }
 
 std::int32_t TPerfil::Load(fb::Transaction& transaction) {
-  return LoadFirstRow(transaction, kSelect, [this](fb::Statement& query) { query.setText("PERFIL_", codigo_); });
+  return LoadFirstRow(transaction, kSelect, [this](fb::Statement& query) { query.SetText("PERFIL_", codigo_); });
 }
 
 std::int32_t TPerfil::Insert(fb::Transaction& transaction) {
   const std::int32_t rows = Execute(transaction, kInsert, [this](fb::Statement& s) {
-    s.setText("PERFIL_", codigo_);
-    s.setText("NOMBRE", nombre_);
+    s.SetText("PERFIL_", codigo_);
+    s.SetText("NOMBRE", nombre_);
   });
   ResetFlags();
   return rows;
@@ -47,8 +47,8 @@ std::int32_t TPerfil::Insert(fb::Transaction& transaction) {
 
 std::int32_t TPerfil::Update(fb::Transaction& transaction) {
   const std::int32_t rows = Execute(transaction, kUpdate, [this](fb::Statement& s) {
-    s.setText("PERFIL_", codigo_);
-    s.setText("NOMBRE_", nombre_);
+    s.SetText("PERFIL_", codigo_);
+    s.SetText("NOMBRE_", nombre_);
   });
   if (rows > 0) MarkLoaded();
   return rows;
@@ -56,7 +56,7 @@ std::int32_t TPerfil::Update(fb::Transaction& transaction) {
 
 std::int32_t TPerfil::Delete(fb::Transaction& transaction) {
   const std::int32_t rows =
-      Execute(transaction, kDelete, [this](fb::Statement& s) { s.setText("PERFIL_", codigo_); });
+      Execute(transaction, kDelete, [this](fb::Statement& s) { s.SetText("PERFIL_", codigo_); });
   if (rows > 0) ResetFlags();
   return rows;
 }

@@ -34,19 +34,19 @@ void TUsuario::Clear() {
 }
 
 void TUsuario::LoadFromDataSet(const fb::Statement& row) {
-  codigo_ = row["USUARIO_"].asString();
-  nombre_ = row["NOMBRE"].asString();
-  login_ = row["LOGIN"].asString();
-  pass_ = row["PASS"].asString();
-  nombreCompleto_ = row["NOMBRE_COMPLETO"].asString();
-  email_ = row["EMAIL"].asString();
-  emailCC_ = row["EMAILCC"].asString();
+  codigo_ = row["USUARIO_"].AsString();
+  nombre_ = row["NOMBRE"].AsString();
+  login_ = row["LOGIN"].AsString();
+  pass_ = row["PASS"].AsString();
+  nombreCompleto_ = row["NOMBRE_COMPLETO"].AsString();
+  email_ = row["EMAIL"].AsString();
+  emailCC_ = row["EMAILCC"].AsString();
   perfil_.Clear();
   // A row without a readable profile code leaves the user with a cleared profile.
   try {
-    if (const auto column = row.findColumn("PERFIL_")) {
-      const fb::Field perfil = row.field(*column);
-      if (!perfil.isNull()) perfil_.SetCodigo(perfil.asString());
+    if (const auto column = row.FindColumn("PERFIL_")) {
+      const fb::Field perfil = row.Field(*column);
+      if (!perfil.IsNull()) perfil_.SetCodigo(perfil.AsString());
     }
   } catch (const fb::DbError&) {
     perfil_.Clear();
@@ -55,21 +55,21 @@ void TUsuario::LoadFromDataSet(const fb::Statement& row) {
 }
 
 std::int32_t TUsuario::Load(fb::Transaction& transaction) {
-  return LoadFirstRow(transaction, kSelect, [this](fb::Statement& query) { query.setText("USUARIO_", codigo_); });
+  return LoadFirstRow(transaction, kSelect, [this](fb::Statement& query) { query.SetText("USUARIO_", codigo_); });
 }
 
 void TUsuario::BindValues(fb::Statement& statement) const {
-  statement.setText("USUARIO_", codigo_);
-  statement.setText("NOMBRE", nombre_);
-  statement.setText("LOGIN", login_);
-  statement.setText("PASS", pass_);
-  statement.setText("NOMBRE_COMPLETO", nombreCompleto_);
-  statement.setText("EMAIL", email_);
-  statement.setText("EMAILCC", emailCC_);
+  statement.SetText("USUARIO_", codigo_);
+  statement.SetText("NOMBRE", nombre_);
+  statement.SetText("LOGIN", login_);
+  statement.SetText("PASS", pass_);
+  statement.SetText("NOMBRE_COMPLETO", nombreCompleto_);
+  statement.SetText("EMAIL", email_);
+  statement.SetText("EMAILCC", emailCC_);
   if (perfil_.GetCodigo().empty()) {
-    statement.setNull("PERFIL_");
+    statement.SetNull("PERFIL_");
   } else {
-    statement.setText("PERFIL_", perfil_.GetCodigo());
+    statement.SetText("PERFIL_", perfil_.GetCodigo());
   }
 }
 
@@ -88,7 +88,7 @@ std::int32_t TUsuario::Update(fb::Transaction& transaction) {
 
 std::int32_t TUsuario::Delete(fb::Transaction& transaction) {
   const std::int32_t rows =
-      Execute(transaction, kDelete, [this](fb::Statement& s) { s.setText("USUARIO_", codigo_); });
+      Execute(transaction, kDelete, [this](fb::Statement& s) { s.SetText("USUARIO_", codigo_); });
   if (rows > 0) ResetFlags();
   return rows;
 }

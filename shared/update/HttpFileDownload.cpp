@@ -9,8 +9,8 @@ namespace ovisto {
 namespace {
 
 void InitialiseCurlOnce() {
-  static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  if (!initialised) throw std::runtime_error("libcurl could not be initialised");
+  static const bool kInitialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  if (!kInitialised) throw std::runtime_error("libcurl could not be initialised");
 }
 
 struct CurlUrlFree {

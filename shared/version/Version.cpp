@@ -26,9 +26,9 @@ std::vector<std::unique_ptr<TActualizacion>> CopyOf(
 
 }  // namespace
 
-TVersion::TVersion(std::int32_t major_, std::int32_t minor_, std::int32_t release_,
-                   std::int32_t build_)
-    : major{major_}, minor{minor_}, release{release_}, build{build_} {}
+TVersion::TVersion(std::int32_t majorNumber, std::int32_t minorNumber, std::int32_t releaseNumber,
+                   std::int32_t buildNumber)
+    : major{majorNumber}, minor{minorNumber}, release{releaseNumber}, build{buildNumber} {}
 
 TVersion::TVersion(const TVersion& other)
     : major{other.major},

@@ -6,11 +6,11 @@ namespace ovisto {
 namespace {
 
 TEST(AppColor, IsTheProductGreen) {
-  constexpr TColor colour = GetAppColor();
-  EXPECT_EQ(colour.value, 0x5F9E08u);
-  EXPECT_EQ(colour.Red(), 8);
-  EXPECT_EQ(colour.Green(), 158);
-  EXPECT_EQ(colour.Blue(), 95);
+  constexpr TColor kColour = GetAppColor();
+  EXPECT_EQ(kColour.value, 0x5F9E08u);
+  EXPECT_EQ(kColour.Red(), 8);
+  EXPECT_EQ(kColour.Green(), 158);
+  EXPECT_EQ(kColour.Blue(), 95);
 }
 
 }  // namespace

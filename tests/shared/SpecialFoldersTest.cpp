@@ -19,37 +19,37 @@ class VistaPathsTest : public ::testing::Test {
  protected:
   TVistaPaths Resolve() {
     return TVistaPaths([this](const std::string& name) -> std::optional<std::string> {
-      const auto found = environment.find(name);
-      if (found == environment.end()) return std::nullopt;
+      const auto found = environment_.find(name);
+      if (found == environment_.end()) return std::nullopt;
       return found->second;
     });
   }
 
-  testing::TempFolder temp;
-  std::map<std::string, std::string> environment;
+  testing::TempFolder temp_;
+  std::map<std::string, std::string> environment_;
 };
 
 TEST_F(VistaPathsTest, OverridesNameEveryFolderAndCreateIt) {
-  environment = {{"OVISTO_USER_DATA_DIR", temp / "u/data/"},
-                 {"OVISTO_COMMON_DATA_DIR", temp / "c/data"},
-                 {"OVISTO_USER_DOCS_DIR", temp / "u/docs"},
-                 {"OVISTO_COMMON_DOCS_DIR", temp / "c/docs"},
-                 {"HOME", temp / "home"},
-                 {"XDG_DATA_HOME", temp / "xdg"}};
+  environment_ = {{"OVISTO_USER_DATA_DIR", temp_ / "u/data/"},
+                 {"OVISTO_COMMON_DATA_DIR", temp_ / "c/data"},
+                 {"OVISTO_USER_DOCS_DIR", temp_ / "u/docs"},
+                 {"OVISTO_COMMON_DOCS_DIR", temp_ / "c/docs"},
+                 {"HOME", temp_ / "home"},
+                 {"XDG_DATA_HOME", temp_ / "xdg"}};
   const TVistaPaths paths = Resolve();
 
-  EXPECT_EQ(paths.GetAppDataPath(), temp / "u/data");  // no trailing slash
-  EXPECT_EQ(paths.GetCommonAppDataPath(), temp / "c/data");
-  EXPECT_EQ(paths.GetPersonalPath(), temp / "u/docs");
-  EXPECT_EQ(paths.GetCommonDocumentsPath(), temp / "c/docs");
+  EXPECT_EQ(paths.GetAppDataPath(), temp_ / "u/data");  // no trailing slash
+  EXPECT_EQ(paths.GetCommonAppDataPath(), temp_ / "c/data");
+  EXPECT_EQ(paths.GetPersonalPath(), temp_ / "u/docs");
+  EXPECT_EQ(paths.GetCommonDocumentsPath(), temp_ / "c/docs");
   for (const char* folder : {"u/data", "c/data", "u/docs", "c/docs"}) {
-    EXPECT_TRUE(fs::is_directory(temp / folder)) << folder;
+    EXPECT_TRUE(fs::is_directory(temp_ / folder)) << folder;
   }
   EXPECT_EQ(paths.GetSubPath(), "");
 }
 
 TEST_F(VistaPathsTest, UserFoldersFollowXdgThenHome) {
-  const std::string home = temp / "home";
+  const std::string home = temp_ / "home";
   struct Case {
     std::map<std::string, std::string> extra;
     std::string userDirsFile;  // content of $HOME/.config/user-dirs.dirs, if any
@@ -58,10 +58,10 @@ TEST_F(VistaPathsTest, UserFoldersFollowXdgThenHome) {
   };
   const Case cases[] = {
       {{}, "", home + "/.local/share", home + "/Documents"},
-      {{{"XDG_DATA_HOME", temp / "xdg-data"}, {"XDG_DOCUMENTS_DIR", temp / "xdg-docs"}},
+      {{{"XDG_DATA_HOME", temp_ / "xdg-data"}, {"XDG_DOCUMENTS_DIR", temp_ / "xdg-docs"}},
        "",
-       temp / "xdg-data",
-       temp / "xdg-docs"},
+       temp_ / "xdg-data",
+       temp_ / "xdg-docs"},
       {{{"XDG_DATA_HOME", "relative/ignored"}},
        "# written by xdg-user-dirs-update\nXDG_DOCUMENTS_DIR=\"$HOME/Documentos\"\n",
        home + "/.local/share",
@@ -73,8 +73,8 @@ TEST_F(VistaPathsTest, UserFoldersFollowXdgThenHome) {
       fs::create_directories(home + "/.config");
       std::ofstream(home + "/.config/user-dirs.dirs") << c.userDirsFile;
     }
-    environment = c.extra;
-    environment["HOME"] = home;
+    environment_ = c.extra;
+    environment_["HOME"] = home;
     const TVistaPaths paths = Resolve();
     EXPECT_EQ(paths.GetAppDataPath(), c.appData);
     EXPECT_EQ(paths.GetPersonalPath(), c.documents);
@@ -83,40 +83,40 @@ TEST_F(VistaPathsTest, UserFoldersFollowXdgThenHome) {
 }
 
 TEST_F(VistaPathsTest, CommonFoldersDefaultToSystemFolders) {
-  environment = {{"HOME", temp / "home"}};
+  environment_ = {{"HOME", temp_ / "home"}};
   const TVistaPaths paths = Resolve();
   EXPECT_EQ(paths.GetCommonAppDataPath(), "/var/lib");
   EXPECT_EQ(paths.GetCommonDocumentsPath(), "/srv");
 }
 
 TEST_F(VistaPathsTest, FolderThatCannotBeMadeStaysEmptyAndGetsNoSubFolder) {
-  std::ofstream(temp / "plain-file") << "x";
-  environment = {{"OVISTO_USER_DATA_DIR", temp / "user"},
-                 {"OVISTO_COMMON_DATA_DIR", temp / "plain-file/common"}};
+  std::ofstream(temp_ / "plain-file") << "x";
+  environment_ = {{"OVISTO_USER_DATA_DIR", temp_ / "user"},
+                 {"OVISTO_COMMON_DATA_DIR", temp_ / "plain-file/common"}};
   TVistaPaths paths = Resolve();
   EXPECT_EQ(paths.GetCommonAppDataPath(), "");
 
   paths.SetSubPath("/Corvane/Ovisto");
-  EXPECT_TRUE(fs::is_directory(temp / "user/Corvane/Ovisto"));
+  EXPECT_TRUE(fs::is_directory(temp_ / "user/Corvane/Ovisto"));
   EXPECT_FALSE(paths.CreateCommonAppDataSubPath());
 }
 
 TEST_F(VistaPathsTest, SubPathIsCreatedBelowBothDataFoldersOnce) {
-  environment = {{"OVISTO_USER_DATA_DIR", temp / "user"},
-                 {"OVISTO_COMMON_DATA_DIR", temp / "common"}};
+  environment_ = {{"OVISTO_USER_DATA_DIR", temp_ / "user"},
+                 {"OVISTO_COMMON_DATA_DIR", temp_ / "common"}};
   TVistaPaths paths = Resolve();
 
   paths.SetSubPath("/Corvane/Ovisto");
   EXPECT_EQ(paths.GetSubPath(), "/Corvane/Ovisto");
-  EXPECT_TRUE(fs::is_directory(temp / "user/Corvane/Ovisto"));
-  EXPECT_TRUE(fs::is_directory(temp / "common/Corvane/Ovisto"));
+  EXPECT_TRUE(fs::is_directory(temp_ / "user/Corvane/Ovisto"));
+  EXPECT_TRUE(fs::is_directory(temp_ / "common/Corvane/Ovisto"));
   // Existing folders: nothing to create.
   EXPECT_FALSE(paths.CreateAppDataSubPath());
   EXPECT_FALSE(paths.CreateCommonAppDataSubPath());
 
   paths.SetSubPath("/Corvane/CSupdates/OVST/");
   EXPECT_EQ(paths.GetSubPath(), "/Corvane/CSupdates/OVST/");
-  EXPECT_TRUE(fs::is_directory(temp / "common/Corvane/CSupdates/OVST"));
+  EXPECT_TRUE(fs::is_directory(temp_ / "common/Corvane/CSupdates/OVST"));
 }
 
 TEST(VistaPathsInstance, IsOneInstanceForAllThreadsBuiltFromTheProcessEnvironment) {

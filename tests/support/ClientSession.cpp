@@ -11,7 +11,7 @@ namespace ovisto::testing {
 Reply ClientSession::Call(const std::string& method, const std::vector<std::string>& parameters) {
   Headers headers;
   if (!sid_.empty()) headers["Pragma"] = "dssession=" + sid_;
-  const auto response = client_.get(RestTarget(method, parameters), headers);
+  const auto response = client_.Get(RestTarget(method, parameters), headers);
   if (sid_.empty()) sid_ = SessionIdOf(response);
   return {response.result_int(), response.body()};
 }
@@ -26,8 +26,8 @@ void ClientSession::LogInAndSelect() {
 }
 
 std::string WithoutTime(const std::string& body) {
-  static const std::regex time(R"re("TIMEST":"\d\d-\d\d-\d{4} \d\d:\d\d:\d\d")re");
-  return std::regex_replace(body, time, R"("TIMEST":"<t>")");
+  static const std::regex kTime(R"re("TIMEST":"\d\d-\d\d-\d{4} \d\d:\d\d:\d\d")re");
+  return std::regex_replace(body, kTime, R"("TIMEST":"<t>")");
 }
 
 }  // namespace ovisto::testing

@@ -23,7 +23,7 @@ class ClientSession {
   Reply Call(const std::string& method, const std::vector<std::string>& parameters = {});
   // LoginJSON, then SeleccionarBD of the test connection; throws with the answer when either fails.
   void LogInAndSelect();
-  const std::string& sid() const { return sid_; }
+  const std::string& Sid() const { return sid_; }
 
  private:
   TestClient client_;

@@ -7,7 +7,7 @@
 namespace ovisto::testing {
 
 dsrest::ServerSettings LoopbackServerSettings(std::size_t threads) {
-  const auto& files = TestCertificates::shared();
+  const auto& files = TestCertificates::Shared();
   dsrest::ServerSettings settings;
   settings.address = "127.0.0.1";
   settings.port = 0;
@@ -20,7 +20,7 @@ std::unique_ptr<dsrest::Server> StartLoopbackServer(dsrest::MethodRegistry regis
                                                     dsrest::SessionObjectFactory sessionObjects) {
   auto server = std::make_unique<dsrest::Server>(LoopbackServerSettings(threads), std::move(registry),
                                                  std::move(sessionObjects));
-  server->start();
+  server->Start();
   return server;
 }
 

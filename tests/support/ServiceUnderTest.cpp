@@ -61,10 +61,10 @@ std::string CreateErpDatabase(const TempDbFolder& folder, int rows) {
   fb::Statement insert(transaction,
                        "INSERT INTO ARTICULOS VALUES (:ID, 'Relleno', 1.5, :ID, '2024-01-01 00:00:00')");
   for (int id = kFixedRows + 1; id <= rows; ++id) {
-    insert.setInt32("ID", id);
-    insert.execute();
+    insert.SetInt32("ID", id);
+    insert.Execute();
   }
-  transaction.commit();
+  transaction.Commit();
   return path;
 }
 
@@ -73,8 +73,8 @@ struct ServiceUnderTest::Impl {
       : log(logSink),
         system(folder),
         erp(CreateErpDatabase(folder, erpRows)),
-        ini(std::filesystem::path(folder.path()) / "OVST.ini"),
-        frame{log, [] { return std::string("9.0.6.0"); }, std::filesystem::path(folder.path()) / "sql",
+        ini(std::filesystem::path(folder.Path()) / "OVST.ini"),
+        frame{log, [] { return std::string("9.0.6.0"); }, std::filesystem::path(folder.Path()) / "sql",
               LocalServerSettings()},
         sessionMethods(SessionMethodsContext{log, system.Access(), ini, TVersion(3, 0, 0, 4), frame.minVersion,
                                              LocalServerSettings(), SessionMethodsSettings{}}) {
@@ -82,17 +82,17 @@ struct ServiceUnderTest::Impl {
     system.AddUserWithConnection("E2E", "Pruebas", kTestLogin, kTestPassword, kTestConnectionId, erpFile);
 
     dsrest::MethodRegistry registry = OvistoServerMethodRegistry(sessionMethods, frame);
-    registry.add({kGetArticulosPrueba.name, {dsrest::ParamKind::Text}, dsrest::ReturnKind::Json},
+    registry.Add({kGetArticulosPrueba.name, {dsrest::ParamKind::Text}, dsrest::ReturnKind::Json},
                  [this](dsrest::CallContext& call) -> dsrest::MethodResult {
-                   const SessionStoreValues session(call.session());
-                   return RunDataMethod(kGetArticulosPrueba, session, call.text(0), frame);
+                   const SessionStoreValues session(call.Session());
+                   return RunDataMethod(kGetArticulosPrueba, session, call.Text(0), frame);
                  });
 
     server = StartLoopbackServer(std::move(registry), serverThreads,
                                  [](dsrest::Session&) { return std::make_unique<TOvistoServerMethods>(); });
   }
   ~Impl() {
-    if (server) server->stop();
+    if (server) server->Stop();
   }
 
   LogWriter& log;
@@ -110,9 +110,9 @@ ServiceUnderTest::ServiceUnderTest(int erpRows, std::size_t serverThreads, LogWr
 
 ServiceUnderTest::~ServiceUnderTest() = default;
 
-std::uint16_t ServiceUnderTest::port() const { return impl_->server->port(); }
+std::uint16_t ServiceUnderTest::Port() const { return impl_->server->Port(); }
 
-const std::string& ServiceUnderTest::erpDatabase() const { return impl_->erp; }
+const std::string& ServiceUnderTest::ErpDatabase() const { return impl_->erp; }
 
 std::string ServiceUnderTest::LoginRequest() {
   const nlohmann::ordered_json request = {{"LOGIN", kTestLogin},

@@ -39,9 +39,9 @@ class ServiceUnderTest {
   ServiceUnderTest(const ServiceUnderTest&) = delete;
   ServiceUnderTest& operator=(const ServiceUnderTest&) = delete;
 
-  std::uint16_t port() const;
+  std::uint16_t Port() const;
   // Connection string of the ERP database.
-  const std::string& erpDatabase() const;
+  const std::string& ErpDatabase() const;
   // The login request of JDOE with the password scrambled as clients send it.
   static std::string LoginRequest();
 

@@ -28,7 +28,7 @@ class SuiteDatabase : public ::testing::Test {
   static void TearDownTestSuite() { folder_.reset(); }
 
   static fb::Database Attach() { return fb::Database::Attach(path_, LocalServerSettings()); }
-  static const std::string& path() { return path_; }
+  static const std::string& Path() { return path_; }
 
  private:
   inline static std::unique_ptr<TempDbFolder> folder_;

@@ -32,6 +32,6 @@ TempDbFolder::~TempDbFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDbFolder::file(const std::string& name) const { return path_ + "/" + name; }
+std::string TempDbFolder::File(const std::string& name) const { return path_ + "/" + name; }
 
 }  // namespace ovisto::testing

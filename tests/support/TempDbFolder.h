@@ -13,9 +13,9 @@ class TempDbFolder {
   TempDbFolder(const TempDbFolder&) = delete;
   TempDbFolder& operator=(const TempDbFolder&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
   // path() + "/" + name
-  std::string file(const std::string& name) const;
+  std::string File(const std::string& name) const;
 
  private:
   std::string path_;

@@ -10,7 +10,7 @@
 namespace ovisto::testing {
 namespace {
 
-TestCertificates make() {
+TestCertificates Make() {
     TestCertificates files;
     char pattern[] = "/tmp/ovisto-dsrest-certs-XXXXXX";
     if (::mkdtemp(pattern) == nullptr) throw std::system_error(errno, std::generic_category(), "mkdtemp");
@@ -32,16 +32,16 @@ TestCertificates make() {
 
 }  // namespace
 
-const TestCertificates& TestCertificates::shared() {
+const TestCertificates& TestCertificates::Shared() {
     struct Holder {
-        TestCertificates files = make();
+        TestCertificates files = Make();
         ~Holder() {
             std::error_code ignored;
             std::filesystem::remove_all(files.folder, ignored);
         }
     };
-    static const Holder holder;
-    return holder.files;
+    static const Holder kHolder;
+    return kHolder.files;
 }
 
 }  // namespace ovisto::testing

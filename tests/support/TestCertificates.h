@@ -18,7 +18,7 @@ struct TestCertificates {
     std::string passKey = "pem.417.cert.box";
 
     // Makes the files once per process and hands out the same folder afterwards.
-    static const TestCertificates& shared();
+    static const TestCertificates& Shared();
 };
 
 }  // namespace ovisto::testing

@@ -18,7 +18,7 @@ namespace net = boost::asio;
 
 namespace {
 
-net::ssl::context makeClientContext(TlsVersions versions) {
+net::ssl::context MakeClientContext(TlsVersions versions) {
     net::ssl::context tls(net::ssl::context::tls_client);
     tls.set_verify_mode(net::ssl::verify_none);
     if (versions.lowest != 0 || versions.highest != 0) {
@@ -34,7 +34,7 @@ net::ssl::context makeClientContext(TlsVersions versions) {
 }  // namespace
 
 TestClient::TestClient(std::uint16_t port, TlsVersions versions)
-    : tls_(makeClientContext(versions)), stream_(io_, tls_) {
+    : tls_(MakeClientContext(versions)), stream_(io_, tls_) {
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
     beast::get_lowest_layer(stream_).connect(net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));
     stream_.handshake(net::ssl::stream_base::client);
@@ -45,7 +45,7 @@ TestClient::~TestClient() {
     beast::get_lowest_layer(stream_).socket().shutdown(net::ip::tcp::socket::shutdown_both, ignored);
 }
 
-Response TestClient::send(http::verb verb, const std::string& target, const std::string& body, const Headers& headers) {
+Response TestClient::Send(http::verb verb, const std::string& target, const std::string& body, const Headers& headers) {
     http::request<http::string_body> request{verb, target, 11};
     request.set(http::field::host, "127.0.0.1");
     for (const auto& [name, value] : headers) request.set(name, value);
@@ -56,16 +56,16 @@ Response TestClient::send(http::verb verb, const std::string& target, const std:
     request.prepare_payload();
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
     http::write(stream_, request);
-    return read();
+    return Read();
 }
 
-Response TestClient::sendRaw(const std::string& bytes) {
+Response TestClient::SendRaw(const std::string& bytes) {
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
     net::write(stream_, net::buffer(bytes));
-    return read();
+    return Read();
 }
 
-Response TestClient::read() {
+Response TestClient::Read() {
     Response response;
     http::response_parser<http::string_body> parser;
     parser.body_limit(std::numeric_limits<std::uint64_t>::max());
@@ -73,7 +73,7 @@ Response TestClient::read() {
     return parser.release();
 }
 
-bool TestClient::serverClosed() {
+bool TestClient::ServerClosed() {
     beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(10));
     char byte = 0;
     beast::error_code ec;
@@ -81,7 +81,7 @@ bool TestClient::serverClosed() {
     return static_cast<bool>(ec);
 }
 
-int handshakeFailureReason(std::uint16_t port, TlsVersions versions) {
+int HandshakeFailureReason(std::uint16_t port, TlsVersions versions) {
     try {
         TestClient client(port, versions);
         return 0;

@@ -29,18 +29,18 @@ public:
     explicit TestClient(std::uint16_t port, TlsVersions versions = {});
     ~TestClient();
 
-    Response send(boost::beast::http::verb verb, const std::string& target, const std::string& body = {},
+    Response Send(boost::beast::http::verb verb, const std::string& target, const std::string& body = {},
                   const Headers& headers = {});
-    Response get(const std::string& target, const Headers& headers = {}) {
-        return send(boost::beast::http::verb::get, target, {}, headers);
+    Response Get(const std::string& target, const Headers& headers = {}) {
+        return Send(boost::beast::http::verb::get, target, {}, headers);
     }
     // Writes raw bytes and reads one response (for malformed or oversized requests).
-    Response sendRaw(const std::string& bytes);
+    Response SendRaw(const std::string& bytes);
     // True when the server closed the connection (read gives end of stream or an error).
-    bool serverClosed();
+    bool ServerClosed();
 
 private:
-    Response read();
+    Response Read();
 
     boost::asio::io_context io_;
     boost::asio::ssl::context tls_;
@@ -50,7 +50,7 @@ private:
 
 // The OpenSSL reason code of a failed TLS handshake with these versions allowed
 // (ERR_GET_REASON), 0 when the handshake succeeds.
-int handshakeFailureReason(std::uint16_t port, TlsVersions versions);
+int HandshakeFailureReason(std::uint16_t port, TlsVersions versions);
 
 // A text as one URL path segment: every byte but the unreserved ones as %XX.
 std::string PercentEncoded(const std::string& text);

@@ -18,7 +18,7 @@ fb::ConnectionSettings LocalServerSettings() {
 }
 
 std::string LocalServerPath(const TempDbFolder& folder, const std::string& name) {
-  return std::string(kLocalServerHost) + ":" + folder.file(name);
+  return std::string(kLocalServerHost) + ":" + folder.File(name);
 }
 
 std::string CreateTestDatabase(const TempDbFolder& folder, const std::string& name, std::string_view script) {
@@ -38,16 +38,16 @@ std::vector<std::vector<std::string>> QueryRows(const std::string& connectionStr
   std::vector<std::vector<std::string>> rows;
   fb::Transaction transaction(database, {.readOnly = true});
   fb::Statement select(transaction, sql);
-  select.execute();
-  while (select.fetch()) {
+  select.Execute();
+  while (select.Fetch()) {
     std::vector<std::string> row;
-    for (std::size_t i = 0; i < select.columnCount(); ++i) {
-      row.push_back(select[i].isNull() ? "<null>" : select[i].asString());
+    for (std::size_t i = 0; i < select.ColumnCount(); ++i) {
+      row.push_back(select[i].IsNull() ? "<null>" : select[i].AsString());
     }
     rows.push_back(std::move(row));
   }
-  select.close();
-  transaction.commit();
+  select.Close();
+  transaction.Commit();
   return rows;
 }
 

@@ -29,11 +29,11 @@ class ErrorsToStderr : public LogWriter {
 
 struct TestSystemDb::Impl {
   explicit Impl(const TempDbFolder& folder)
-      : ini(std::filesystem::path(folder.path()) / "system.ini"), database(ini, Options(folder, log)) {}
+      : ini(std::filesystem::path(folder.Path()) / "system.ini"), database(ini, Options(folder, log)) {}
 
   static SystemDatabaseOptions Options(const TempDbFolder& folder, LogWriter& log) {
     SystemDatabaseOptions options;
-    options.defaultFolder = std::filesystem::path(folder.path()) / "data";
+    options.defaultFolder = std::filesystem::path(folder.Path()) / "data";
     options.serverPrefix = std::string(kLocalServerHost) + ":";
     options.admin = LocalServerSettings();
     options.buildVersion = TVersion(1, 0, 1, 0);

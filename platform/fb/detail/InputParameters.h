@@ -29,7 +29,7 @@ class InputParameters {
   // server described for each '?'.
   InputParameters(std::vector<std::string> positions, std::vector<std::string> names, SqlDa described);
 
-  const std::vector<std::string>& names() const { return names_; }
+  const std::vector<std::string>& Names() const { return names_; }
   // Index of the name, or -1.
   int Find(std::string_view name) const;
   ParameterValue& Value(std::size_t index) { return values_[index]; }

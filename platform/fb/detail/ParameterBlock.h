@@ -16,8 +16,8 @@ class ParameterBlock {
   // item, length 4, little-endian integer
   ParameterBlock& Integer(char item, int value);
 
-  const char* data() const { return bytes_.data(); }
-  short size() const { return static_cast<short>(bytes_.size()); }
+  const char* Data() const { return bytes_.data(); }
+  short Size() const { return static_cast<short>(bytes_.size()); }
 
  private:
   std::string bytes_;

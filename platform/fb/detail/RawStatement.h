@@ -15,7 +15,7 @@ class StatementHandle {
   StatementHandle(const StatementHandle&) = delete;
   StatementHandle& operator=(const StatementHandle&) = delete;
   ~StatementHandle();
-  isc_stmt_handle* get() { return &handle_; }
+  isc_stmt_handle* Get() { return &handle_; }
 
  private:
   isc_stmt_handle handle_ = 0;

@@ -11,12 +11,12 @@ namespace ovisto::fb::detail {
 class SqlDa {
  public:
   explicit SqlDa(std::size_t count = 1);
-  XSQLDA* get() { return reinterpret_cast<XSQLDA*>(memory_.get()); }
-  const XSQLDA* get() const { return reinterpret_cast<const XSQLDA*>(memory_.get()); }
+  XSQLDA* Get() { return reinterpret_cast<XSQLDA*>(memory_.get()); }
+  const XSQLDA* Get() const { return reinterpret_cast<const XSQLDA*>(memory_.get()); }
   // Pointer arithmetic instead of sqlvar[i]: the declared array has one element.
-  XSQLVAR* var(std::size_t index) { return get()->sqlvar + index; }
-  std::size_t described() const { return static_cast<std::size_t>(get()->sqld); }
-  std::size_t capacity() const { return static_cast<std::size_t>(get()->sqln); }
+  XSQLVAR* Var(std::size_t index) { return Get()->sqlvar + index; }
+  std::size_t Described() const { return static_cast<std::size_t>(Get()->sqld); }
+  std::size_t Capacity() const { return static_cast<std::size_t>(Get()->sqln); }
 
  private:
   std::unique_ptr<std::max_align_t[]> memory_;

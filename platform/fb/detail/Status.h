@@ -13,8 +13,8 @@ namespace ovisto::fb::detail {
 class Status {
  public:
   Status() { Reset(); }
-  ISC_STATUS* get() { return vector_; }
-  const ISC_STATUS* get() const { return vector_; }
+  ISC_STATUS* Get() { return vector_; }
+  const ISC_STATUS* Get() const { return vector_; }
   void Reset();
   bool Failed() const { return vector_[0] == 1 && vector_[1] != 0; }
   ISC_STATUS Code() const { return Failed() ? vector_[1] : 0; }

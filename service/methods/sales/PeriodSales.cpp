@@ -19,8 +19,8 @@ const OptionTest kClosingDate = TextIs("TF", "FT");
 // date is, so that documents opened during the last day count.
 const DataMethod kGetVentasFechas =
     DataMethod("GetVentasFechas")
-        .Keys({GroupingUnitKey().required(kMissingGrouping), PageSizeKey().required(kMissingPageSize), PageKey(),
-               SortDirectionKey(), FirstDayKey().required(kMissingFirstDay), LastDayKey(), TextKey("TF", "FT")})
+        .Keys({GroupingUnitKey().Required(kMissingGrouping), PageSizeKey().Required(kMissingPageSize), PageKey(),
+               SortDirectionKey(), FirstDayKey().Required(kMissingFirstDay), LastDayKey(), TextKey("TF", "FT")})
         .Statement({Line("SELECT "),
                     GroupingLine("FECHACIERRE"),
                     Line("SUM(IMPORTETOTAL) AS IMPORTE, "),
@@ -31,10 +31,10 @@ const DataMethod kGetVentasFechas =
                     Line("SUM(NCOMENSALES) AS NUM_COMENSALES "),
                     Line("FROM VIEW_DOCS_VENTA "),
                     Line("WHERE 1=1 "),
-                    FromFirstDay("AND ( CAST(FECHACIERRE AS DATE) >= :FECHA_DESDE ) ").when(kClosingDate),
-                    UpToLastDay("AND ( CAST(FECHACIERRE AS DATE) <= :FECHA_HASTA ) ").when(kClosingDate),
-                    FromFirstDay("AND ( FECHA_APERTURA >= :FECHA_DESDE ) ").when(Not(kClosingDate)),
-                    UpToLastDay("AND ( CAST(FECHA_APERTURA AS DATE) <= :FECHA_HASTA ) ").when(Not(kClosingDate)),
+                    FromFirstDay("AND ( CAST(FECHACIERRE AS DATE) >= :FECHA_DESDE ) ").When(kClosingDate),
+                    UpToLastDay("AND ( CAST(FECHACIERRE AS DATE) <= :FECHA_HASTA ) ").When(kClosingDate),
+                    FromFirstDay("AND ( FECHA_APERTURA >= :FECHA_DESDE ) ").When(Not(kClosingDate)),
+                    UpToLastDay("AND ( CAST(FECHA_APERTURA AS DATE) <= :FECHA_HASTA ) ").When(Not(kClosingDate)),
                     Line("GROUP BY AGRUPAR"),
                     Line("ORDER BY AGRUPAR ", Opt("O"))})
         .Paged()
@@ -47,8 +47,8 @@ const DataMethod kGetVentasFechas =
 
 const DataMethod kGetComprasFechas =
     DataMethod("GetComprasFechas")
-        .Keys({GroupingUnitKey().required(kMissingGrouping), PageSizeKey().required(kMissingPageSize), PageKey(),
-               SortDirectionKey(), FirstDayKey().required(kMissingFirstDay), LastDayKey()})
+        .Keys({GroupingUnitKey().Required(kMissingGrouping), PageSizeKey().Required(kMissingPageSize), PageKey(),
+               SortDirectionKey(), FirstDayKey().Required(kMissingFirstDay), LastDayKey()})
         .Statement({Line("SELECT "),
                     GroupingLine("FECHACIERRE"),
                     Line("SUM(TOTAL) AS IMPORTE "),
@@ -66,8 +66,8 @@ const DataMethod kGetComprasFechas =
 
 const DataMethod kGetAlbaranesAgrupados =
     DataMethod("GetAlbaranesAgrupados")
-        .Keys({GroupingUnitKey().required(kMissingGrouping), PageSizeKey().required(kMissingPageSize), PageKey(),
-               SortDirectionKey(), FirstDayKey().required(kMissingFirstDay), LastDayKey()})
+        .Keys({GroupingUnitKey().Required(kMissingGrouping), PageSizeKey().Required(kMissingPageSize), PageKey(),
+               SortDirectionKey(), FirstDayKey().Required(kMissingFirstDay), LastDayKey()})
         .Statement({Line("SELECT "),
                     GroupingLine("FECHA"),
                     Line("SUM(TOTAL) AS IMP_ALB_VEN, "),
@@ -88,7 +88,7 @@ const DataMethod kGetAlbaranesAgrupados =
 // CT is required although every note is answered.
 const DataMethod kGetAlbaranesDetalle =
     DataMethod("GetAlbaranesDetalle")
-        .Keys({PageSizeKey().required(kMissingPageSize), SortDirectionKey(), FirstDayKey().required(kMissingFirstDay),
+        .Keys({PageSizeKey().Required(kMissingPageSize), SortDirectionKey(), FirstDayKey().Required(kMissingFirstDay),
                LastDayKey()})
         .Statement({Line("SELECT "),
                     Line("* "),

@@ -28,7 +28,7 @@ struct Case {
 };
 
 // Values as methods answer them and their text on the wire.
-std::vector<Case> valueCases() {
+std::vector<Case> ValueCases() {
     return {
         {2.5, "2.5"},
         {12.0, "12"},
@@ -70,14 +70,14 @@ std::vector<Case> valueCases() {
 }
 
 TEST(JsonWriter, WritesEveryValueAsTheClientsExpect) {
-    for (const auto& c : valueCases()) {
-        EXPECT_EQ(writeJson(c.value), c.text) << c.text;
+    for (const auto& c : ValueCases()) {
+        EXPECT_EQ(WriteJson(c.value), c.text) << c.text;
         // The unordered flavour writes values the same way.
         if (!c.value.is_object()) {
-            EXPECT_EQ(writeJson(nlohmann::json(c.value)), c.text) << c.text;
+            EXPECT_EQ(WriteJson(nlohmann::json(c.value)), c.text) << c.text;
         }
     }
-    EXPECT_EQ(writeJson(nlohmann::json{{"b", 1}, {"a", 2.0}}), R"({"a":2,"b":1})");
+    EXPECT_EQ(WriteJson(nlohmann::json{{"b", 1}, {"a", 2.0}}), R"({"a":2,"b":1})");
 }
 
 // A server whose method Valor/<i> answers {"v": value i} of the table.
@@ -85,43 +85,43 @@ class JsonEnvelope : public ::testing::Test {
 protected:
     void SetUp() override {
         MethodRegistry methods;
-        methods.add({"Valor", {ParamKind::Integer}, ReturnKind::Json}, [this](CallContext& call) -> MethodResult {
-            return Json{{"v", cases_.at(static_cast<std::size_t>(call.integer(0))).value}};
+        methods.Add({"Valor", {ParamKind::Integer}, ReturnKind::Json}, [this](CallContext& call) -> MethodResult {
+            return Json{{"v", cases_.at(static_cast<std::size_t>(call.Integer(0))).value}};
         });
-        methods.add({"Texto", {ParamKind::TextOut}, ReturnKind::Text}, [](CallContext& call) -> MethodResult {
-            call.out(0) = "a\xC3\xB1o";
+        methods.Add({"Texto", {ParamKind::TextOut}, ReturnKind::Text}, [](CallContext& call) -> MethodResult {
+            call.Out(0) = "a\xC3\xB1o";
             return std::string("\xF0\x9F\x98\x80");
         });
-        methods.add({"Fallo", {}, ReturnKind::Json}, [](CallContext&) -> MethodResult {
+        methods.Add({"Fallo", {}, ReturnKind::Json}, [](CallContext&) -> MethodResult {
             throw MethodError("Fallo en el a\xC3\xB1o \xF0\x9F\x98\x80: 0.1");
         });
-        server_ = std::make_unique<Server>(testSettings(), std::move(methods),
+        server_ = std::make_unique<Server>(TestSettings(), std::move(methods),
                                            SessionObjectFactory{});
-        server_->start();
-        client_ = std::make_unique<TestClient>(server_->port());
+        server_->Start();
+        client_ = std::make_unique<TestClient>(server_->Port());
     }
     void TearDown() override {
         client_.reset();
-        server_->stop();
+        server_->Stop();
     }
 
-    const std::vector<Case> cases_ = valueCases();
+    const std::vector<Case> cases_ = ValueCases();
     std::unique_ptr<Server> server_;
     std::unique_ptr<TestClient> client_;
 };
 
 TEST_F(JsonEnvelope, ResultBodiesCarryTheWritersText) {
     for (std::size_t i = 0; i < cases_.size(); ++i) {
-        const auto response = client_->get(std::string(kRest) + "Valor/" + std::to_string(i) + "/");
+        const auto response = client_->Get(std::string(kRest) + "Valor/" + std::to_string(i) + "/");
         EXPECT_EQ(response.result_int(), 200u) << cases_[i].text;
         EXPECT_EQ(response.body(), R"({"result":[{"v":)" + cases_[i].text + "}]}");
     }
-    const auto text = client_->get(std::string(kRest) + "Texto/");
+    const auto text = client_->Get(std::string(kRest) + "Texto/");
     EXPECT_EQ(text.body(), R"({"result":["a\u00f1o","\ud83d\ude00"]})");
 }
 
 TEST_F(JsonEnvelope, ErrorBodiesAreAsciiToo) {
-    const auto response = client_->get(std::string(kRest) + "Fallo/");
+    const auto response = client_->Get(std::string(kRest) + "Fallo/");
     EXPECT_EQ(response.result_int(), 500u);
     EXPECT_EQ(response.body(), R"({"error":"Fallo en el a\u00f1o \ud83d\ude00: 0.1"})");
 }

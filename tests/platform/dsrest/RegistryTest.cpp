@@ -10,7 +10,7 @@ namespace ovisto::dsrest {
 namespace {
 
 TEST(MethodRegistry, DeducesParameterAndReturnKindsFromMemberFunctions) {
-    const auto methods = testMethods();
+    const auto methods = TestMethodRegistry();
     struct Expected {
         std::string name;
         std::vector<ParamKind> params;
@@ -23,13 +23,13 @@ TEST(MethodRegistry, DeducesParameterAndReturnKindsFromMemberFunctions) {
         {"Recall", {}, ReturnKind::Text},
     };
     for (const auto& e : expected) {
-        const auto* method = methods.find(e.name);
+        const auto* method = methods.Find(e.name);
         ASSERT_NE(method, nullptr) << e.name;
         EXPECT_EQ(method->spec.params, e.params) << e.name;
         EXPECT_EQ(method->spec.returns, e.returns) << e.name;
     }
-    EXPECT_EQ(methods.find("GetUserSession")->spec.inputCount(), 2u);
-    EXPECT_EQ(methods.find("WithOut")->spec.inputCount(), 1u);
+    EXPECT_EQ(methods.Find("GetUserSession")->spec.InputCount(), 2u);
+    EXPECT_EQ(methods.Find("WithOut")->spec.InputCount(), 1u);
 }
 
 TEST(MethodRegistry, NamesAreUniqueIgnoringCaseAndFoundInAnyCase) {
@@ -37,12 +37,12 @@ TEST(MethodRegistry, NamesAreUniqueIgnoringCaseAndFoundInAnyCase) {
     auto answer = [](std::string text) {
         return [text](CallContext&) -> MethodResult { return text; };
     };
-    methods.add({"OnLine", {}, ReturnKind::Text}, answer("OnLine"));
-    EXPECT_THROW(methods.add({"online", {}, ReturnKind::Text}, answer("online")), std::invalid_argument);
-    EXPECT_THROW(methods.add({"", {}, ReturnKind::Text}, answer("")), std::invalid_argument);
-    ASSERT_NE(methods.find("ONLINE"), nullptr);
-    EXPECT_EQ(methods.find("ONLINE")->spec.name, "OnLine");
-    EXPECT_EQ(methods.find("OffLine"), nullptr);
+    methods.Add({"OnLine", {}, ReturnKind::Text}, answer("OnLine"));
+    EXPECT_THROW(methods.Add({"online", {}, ReturnKind::Text}, answer("online")), std::invalid_argument);
+    EXPECT_THROW(methods.Add({"", {}, ReturnKind::Text}, answer("")), std::invalid_argument);
+    ASSERT_NE(methods.Find("ONLINE"), nullptr);
+    EXPECT_EQ(methods.Find("ONLINE")->spec.name, "OnLine");
+    EXPECT_EQ(methods.Find("OffLine"), nullptr);
 }
 
 }  // namespace

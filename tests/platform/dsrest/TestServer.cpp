@@ -17,61 +17,61 @@ nlohmann::ordered_json TestMethods::Select(int id, const std::string& usDatos) {
 }
 
 nlohmann::ordered_json TestMethods::GetUserSession(int id, std::string& error) {
-    session_.set("login", "XNFNSIAI");
-    session_.set("id", std::to_string(id));
+    session_.Set("login", "XNFNSIAI");
+    session_.Set("id", std::to_string(id));
     error += "!";
-    return {{"sid", session_.id()}};
+    return {{"sid", session_.Id()}};
 }
 
 bool TestMethods::Conectado() const { return true; }
 
 std::string TestMethods::Remember(const std::string& login) {
-    session_.set("LOGIN", login);
+    session_.Set("LOGIN", login);
     return login;
 }
 
 std::string TestMethods::Recall() {
-    return session_.value("LOGIN") + "|" + session_.value("login") + "|" + session_.clientAddress();
+    return session_.Value("LOGIN") + "|" + session_.Value("login") + "|" + session_.ClientAddress();
 }
 
-MethodRegistry testMethods() {
+MethodRegistry TestMethodRegistry() {
     MethodRegistry methods;
-    methods.add("Select", &TestMethods::Select)
-        .add("GetUserSession", &TestMethods::GetUserSession)
-        .add("Conectado", &TestMethods::Conectado)
-        .add("Remember", &TestMethods::Remember)
-        .add("Recall", &TestMethods::Recall);
+    methods.Add("Select", &TestMethods::Select)
+        .Add("GetUserSession", &TestMethods::GetUserSession)
+        .Add("Conectado", &TestMethods::Conectado)
+        .Add("Remember", &TestMethods::Remember)
+        .Add("Recall", &TestMethods::Recall);
 
-    methods.add({"Echo", {ParamKind::Text}, ReturnKind::Text},
-                [](CallContext& call) -> MethodResult { return call.text(0); });
-    methods.add({"Pair", {ParamKind::Text, ParamKind::Text}, ReturnKind::Json}, [](CallContext& call) -> MethodResult {
-        return nlohmann::ordered_json::array({call.text(0), call.text(1)});
+    methods.Add({"Echo", {ParamKind::Text}, ReturnKind::Text},
+                [](CallContext& call) -> MethodResult { return call.Text(0); });
+    methods.Add({"Pair", {ParamKind::Text, ParamKind::Text}, ReturnKind::Json}, [](CallContext& call) -> MethodResult {
+        return nlohmann::ordered_json::array({call.Text(0), call.Text(1)});
     });
-    methods.add({"Parse", {ParamKind::Text}, ReturnKind::Json},
-                [](CallContext& call) -> MethodResult { return nlohmann::ordered_json::parse(call.text(0)); });
-    methods.add({"WithOut", {ParamKind::Text, ParamKind::TextOut}, ReturnKind::Boolean},
+    methods.Add({"Parse", {ParamKind::Text}, ReturnKind::Json},
+                [](CallContext& call) -> MethodResult { return nlohmann::ordered_json::parse(call.Text(0)); });
+    methods.Add({"WithOut", {ParamKind::Text, ParamKind::TextOut}, ReturnKind::Boolean},
                 [](CallContext& call) -> MethodResult {
-                    call.out(1) = call.text(0) + "-out";
+                    call.Out(1) = call.Text(0) + "-out";
                     return true;
                 });
-    methods.add({"Nothing", {}, ReturnKind::None}, [](CallContext&) -> MethodResult { return {}; });
-    methods.add({"Fail", {}, ReturnKind::Json},
+    methods.Add({"Nothing", {}, ReturnKind::None}, [](CallContext&) -> MethodResult { return {}; });
+    methods.Add({"Fail", {}, ReturnKind::Json},
                 [](CallContext&) -> MethodResult { throw std::runtime_error("Fallo de prueba: a\xC3\xB1o"); });
-    methods.add({"Liar", {}, ReturnKind::Boolean},
+    methods.Add({"Liar", {}, ReturnKind::Boolean},
                 [](CallContext&) -> MethodResult { return std::string("not a boolean"); });
     return methods;
 }
 
-ServerSettings testSettings() {
+ServerSettings TestSettings() {
     ServerSettings settings = testing::LoopbackServerSettings(8);
     settings.idleTimeout = std::chrono::seconds(10);
     return settings;
 }
 
-std::unique_ptr<Server> startTestServer(ServerSettings settings) {
-    auto server = std::make_unique<Server>(std::move(settings), testMethods(),
+std::unique_ptr<Server> StartTestServer(ServerSettings settings) {
+    auto server = std::make_unique<Server>(std::move(settings), TestMethodRegistry(),
                                            [](Session& session) { return std::make_unique<TestMethods>(session); });
-    server->start();
+    server->Start();
     return server;
 }
 

@@ -30,8 +30,8 @@ private:
     Session& session_;
 };
 
-MethodRegistry testMethods();
-ServerSettings testSettings();
-std::unique_ptr<Server> startTestServer(ServerSettings settings = testSettings());
+MethodRegistry TestMethodRegistry();
+ServerSettings TestSettings();
+std::unique_ptr<Server> StartTestServer(ServerSettings settings = TestSettings());
 
 }  // namespace ovisto::dsrest

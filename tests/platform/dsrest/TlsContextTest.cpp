@@ -13,7 +13,7 @@ namespace ovisto::dsrest {
 using testing::TestCertificates;
 namespace {
 
-std::filesystem::path writeFile(const std::string& name, const std::string& content) {
+std::filesystem::path WriteFile(const std::string& name, const std::string& content) {
     auto path = std::filesystem::temp_directory_path() / ("ovisto-dsrest-" + std::to_string(::getpid()) + "-" + name);
     std::ofstream(path) << content;
     return path;
@@ -29,9 +29,9 @@ struct KeyCase {
 };
 
 TEST(TlsContext, LoadsEveryKeyFormAndClassifiesFailures) {
-    const auto& files = TestCertificates::shared();
-    const auto garbageCertificate = writeFile("garbage.cer", "not a certificate\n");
-    const auto garbageKey = writeFile("garbage.key", "\x01\x02 not a key");
+    const auto& files = TestCertificates::Shared();
+    const auto garbageCertificate = WriteFile("garbage.cer", "not a certificate\n");
+    const auto garbageKey = WriteFile("garbage.key", "\x01\x02 not a key");
     const auto missing = files.folder / "missing.file";
     const std::string pass = files.passKey;
     const std::vector<KeyCase> cases = {
@@ -50,16 +50,16 @@ TEST(TlsContext, LoadsEveryKeyFormAndClassifiesFailures) {
     for (const auto& c : cases) {
         TlsSettings settings{c.certificate, c.key, c.passKey};
         if (!c.failure) {
-            EXPECT_NO_THROW(makeServerTlsContext(settings)) << c.name;
+            EXPECT_NO_THROW(MakeServerTlsContext(settings)) << c.name;
             continue;
         }
         try {
-            makeServerTlsContext(settings);
+            MakeServerTlsContext(settings);
             ADD_FAILURE() << c.name << ": loaded";
         } catch (const TlsError& e) {
-            EXPECT_EQ(e.kind(), *c.failure) << c.name << ": " << toString(e.kind()) << ": " << e.what();
-            EXPECT_EQ(!e.reasons().empty(), c.openSslReasons) << c.name << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find(e.file().filename().string()), std::string::npos) << c.name;
+            EXPECT_EQ(e.Kind(), *c.failure) << c.name << ": " << ToString(e.Kind()) << ": " << e.what();
+            EXPECT_EQ(!e.Reasons().empty(), c.openSslReasons) << c.name << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(e.File().filename().string()), std::string::npos) << c.name;
             if (!c.passKey.empty()) {
                 EXPECT_EQ(std::string(e.what()).find(c.passKey), std::string::npos) << c.name;
             }

@@ -18,9 +18,9 @@ using ovisto::testing::TempDbFolder;
 std::string CharsetOfDatabase(Database& database) {
   Transaction transaction(database, {.readOnly = true});
   Statement statement(transaction, "SELECT TRIM(RDB$CHARACTER_SET_NAME) AS CS FROM RDB$DATABASE");
-  statement.execute();
-  EXPECT_TRUE(statement.fetch());
-  return statement["CS"].asString();
+  statement.Execute();
+  EXPECT_TRUE(statement.Fetch());
+  return statement["CS"].AsString();
 }
 
 TEST(DatabaseTest, CreatesAttachesAndDropsThroughTheServer) {
@@ -37,23 +37,23 @@ TEST(DatabaseTest, CreatesAttachesAndDropsThroughTheServer) {
   TempDbFolder folder;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    const auto path = c.withHost ? LocalServerPath(folder, c.fileName) : folder.file(c.fileName);
-    Database::Create(path, LocalServerSettings()).close();
-    ASSERT_TRUE(std::filesystem::exists(folder.file(c.fileName)));
+    const auto path = c.withHost ? LocalServerPath(folder, c.fileName) : folder.File(c.fileName);
+    Database::Create(path, LocalServerSettings()).Close();
+    ASSERT_TRUE(std::filesystem::exists(folder.File(c.fileName)));
 
     auto database = Database::Attach(path, LocalServerSettings());
-    EXPECT_TRUE(database.isConnected());
+    EXPECT_TRUE(database.IsConnected());
     EXPECT_EQ(CharsetOfDatabase(database), "WIN1252");
-    database.drop();
-    EXPECT_FALSE(database.isConnected());
-    EXPECT_FALSE(std::filesystem::exists(folder.file(c.fileName)));
+    database.Drop();
+    EXPECT_FALSE(database.IsConnected());
+    EXPECT_FALSE(std::filesystem::exists(folder.File(c.fileName)));
   }
 }
 
 TEST(DatabaseTest, FailuresCarryTheServerCodeAndNoPassword) {
   TempDbFolder folder;
   const auto existing = LocalServerPath(folder, "exists.fdb");
-  Database::Create(existing, LocalServerSettings()).close();
+  Database::Create(existing, LocalServerSettings()).Close();
   auto wrongPassword = LocalServerSettings();
   wrongPassword.password = "not-the-Secret-42";
 
@@ -73,10 +73,10 @@ TEST(DatabaseTest, FailuresCarryTheServerCodeAndNoPassword) {
       Database::Attach(c.path, c.settings);
       FAIL() << "attach succeeded";
     } catch (const DbError& error) {
-      EXPECT_EQ(error.gdsCode(), c.code) << error.what();
+      EXPECT_EQ(error.GdsCode(), c.code) << error.what();
       const std::string message = error.what();
       EXPECT_NE(message.find(c.path), std::string::npos) << message;
-      EXPECT_FALSE(error.serverText().empty());
+      EXPECT_FALSE(error.ServerText().empty());
       EXPECT_EQ(message.find(c.settings.password), std::string::npos) << message;
       EXPECT_EQ(message.find(LocalServerSettings().password), std::string::npos) << message;
     }
@@ -94,11 +94,11 @@ TEST(DatabaseTest, MovedDatabaseKeepsItsTransactionsWorking) {
   auto first = Database::Create(LocalServerPath(folder, "moved.fdb"), LocalServerSettings());
   Transaction transaction(first);
   Database second = std::move(first);
-  EXPECT_FALSE(first.isConnected());
+  EXPECT_FALSE(first.IsConnected());
   Statement statement(transaction, "SELECT 1 FROM RDB$DATABASE");
-  statement.execute();
-  EXPECT_TRUE(statement.fetch());
-  transaction.commit();
+  statement.Execute();
+  EXPECT_TRUE(statement.Fetch());
+  transaction.Commit();
 }
 
 }  // namespace

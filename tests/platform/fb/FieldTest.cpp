@@ -35,9 +35,9 @@ INSERT INTO ALL_TYPES (ID) VALUES (2);
   // The row with that ID, fetched.
   Statement Row(int id) {
     Statement statement(*transaction_, "SELECT * FROM ALL_TYPES WHERE ID = :ID");
-    statement.setInt32("ID", id);
-    statement.execute();
-    EXPECT_TRUE(statement.fetch());
+    statement.SetInt32("ID", id);
+    statement.Execute();
+    EXPECT_TRUE(statement.Fetch());
     return statement;
   }
 
@@ -73,54 +73,54 @@ TEST_F(FieldTest, ColumnsDescribeThemselvesAndReadAsText) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.column);
     const auto field = row[c.column];
-    EXPECT_EQ(field.info().name, c.column);
-    EXPECT_EQ(field.info().type, c.type);
-    EXPECT_EQ(field.info().scale, c.scale);
-    EXPECT_FALSE(field.isNull());
-    EXPECT_EQ(field.asString(), c.text);
-    EXPECT_TRUE(nullRow[c.column].isNull());
-    EXPECT_EQ(nullRow[c.column].asString(), "");
+    EXPECT_EQ(field.Info().name, c.column);
+    EXPECT_EQ(field.Info().type, c.type);
+    EXPECT_EQ(field.Info().scale, c.scale);
+    EXPECT_FALSE(field.IsNull());
+    EXPECT_EQ(field.AsString(), c.text);
+    EXPECT_TRUE(nullRow[c.column].IsNull());
+    EXPECT_EQ(nullRow[c.column].AsString(), "");
   }
 }
 
 TEST_F(FieldTest, TypedGettersGiveValuesAndNoValueForNull) {
   auto row = Row(1);
   auto nullRow = Row(2);
-  EXPECT_EQ(row["C_SMALL"].getInt32(), -12);
-  EXPECT_EQ(row["C_INT"].getInt32(), 123456);
-  EXPECT_EQ(row["C_BIG"].getInt64(), 9007199254740993);
-  EXPECT_EQ(row["C_NUM"].getScaledInt64(), (ScaledInt64{-123456, -2}));
-  EXPECT_EQ(row["C_DEC"].getScaledInt64(), (ScaledInt64{123456789012345678, -4}));
-  EXPECT_DOUBLE_EQ(*row["C_NUM"].getDouble(), -1234.56);
-  EXPECT_DOUBLE_EQ(*row["C_DBL"].getDouble(), 2.5);
-  EXPECT_DOUBLE_EQ(*row["C_FLT"].getDouble(), 0.25);
-  EXPECT_EQ(row["C_DATE"].getDate(), (Date{2024, 2, 29}));
-  EXPECT_EQ(row["C_TIME"].getTime(), (Time{13, 5, 9, 500}));
-  EXPECT_EQ(row["C_TS"].getTimestamp(), (Timestamp{{1999, 12, 31}, {23, 59, 59, 9999}}));
-  EXPECT_EQ(row["C_CHAR"].getText(), "ñandú");
-  EXPECT_EQ(row["C_BOOL"].getBool(), true);
+  EXPECT_EQ(row["C_SMALL"].GetInt32(), -12);
+  EXPECT_EQ(row["C_INT"].GetInt32(), 123456);
+  EXPECT_EQ(row["C_BIG"].GetInt64(), 9007199254740993);
+  EXPECT_EQ(row["C_NUM"].GetScaledInt64(), (ScaledInt64{-123456, -2}));
+  EXPECT_EQ(row["C_DEC"].GetScaledInt64(), (ScaledInt64{123456789012345678, -4}));
+  EXPECT_DOUBLE_EQ(*row["C_NUM"].GetDouble(), -1234.56);
+  EXPECT_DOUBLE_EQ(*row["C_DBL"].GetDouble(), 2.5);
+  EXPECT_DOUBLE_EQ(*row["C_FLT"].GetDouble(), 0.25);
+  EXPECT_EQ(row["C_DATE"].GetDate(), (Date{2024, 2, 29}));
+  EXPECT_EQ(row["C_TIME"].GetTime(), (Time{13, 5, 9, 500}));
+  EXPECT_EQ(row["C_TS"].GetTimestamp(), (Timestamp{{1999, 12, 31}, {23, 59, 59, 9999}}));
+  EXPECT_EQ(row["C_CHAR"].GetText(), "ñandú");
+  EXPECT_EQ(row["C_BOOL"].GetBool(), true);
 
-  EXPECT_EQ(nullRow["C_INT"].getInt32(), std::nullopt);
-  EXPECT_EQ(nullRow["C_BIG"].getInt64(), std::nullopt);
-  EXPECT_EQ(nullRow["C_NUM"].getScaledInt64(), std::nullopt);
-  EXPECT_EQ(nullRow["C_DBL"].getDouble(), std::nullopt);
-  EXPECT_EQ(nullRow["C_DATE"].getDate(), std::nullopt);
-  EXPECT_EQ(nullRow["C_TIME"].getTime(), std::nullopt);
-  EXPECT_EQ(nullRow["C_TS"].getTimestamp(), std::nullopt);
-  EXPECT_EQ(nullRow["C_VC"].getText(), std::nullopt);
-  EXPECT_EQ(nullRow["C_MEMO"].getText(), std::nullopt);
-  EXPECT_EQ(nullRow["C_BOOL"].getBool(), std::nullopt);
-  EXPECT_EQ(nullRow["C_NUM"].asDouble(), 0.0);
-  EXPECT_EQ(nullRow["C_INT"].asInt64(), 0);
+  EXPECT_EQ(nullRow["C_INT"].GetInt32(), std::nullopt);
+  EXPECT_EQ(nullRow["C_BIG"].GetInt64(), std::nullopt);
+  EXPECT_EQ(nullRow["C_NUM"].GetScaledInt64(), std::nullopt);
+  EXPECT_EQ(nullRow["C_DBL"].GetDouble(), std::nullopt);
+  EXPECT_EQ(nullRow["C_DATE"].GetDate(), std::nullopt);
+  EXPECT_EQ(nullRow["C_TIME"].GetTime(), std::nullopt);
+  EXPECT_EQ(nullRow["C_TS"].GetTimestamp(), std::nullopt);
+  EXPECT_EQ(nullRow["C_VC"].GetText(), std::nullopt);
+  EXPECT_EQ(nullRow["C_MEMO"].GetText(), std::nullopt);
+  EXPECT_EQ(nullRow["C_BOOL"].GetBool(), std::nullopt);
+  EXPECT_EQ(nullRow["C_NUM"].AsDouble(), 0.0);
+  EXPECT_EQ(nullRow["C_INT"].AsInt64(), 0);
 }
 
 TEST_F(FieldTest, GenericNumbersCutFractionsTowardZero) {
   auto row = Row(1);
-  EXPECT_EQ(row["C_NUM"].asInt64(), -1234);
-  EXPECT_DOUBLE_EQ(row["C_NUM"].asDouble(), -1234.56);
-  EXPECT_EQ(row["C_DBL"].asInt64(), 2);
-  EXPECT_EQ(row["C_BIG"].asInt64(), 9007199254740993);
-  EXPECT_DOUBLE_EQ(row["C_SMALL"].asDouble(), -12.0);
+  EXPECT_EQ(row["C_NUM"].AsInt64(), -1234);
+  EXPECT_DOUBLE_EQ(row["C_NUM"].AsDouble(), -1234.56);
+  EXPECT_EQ(row["C_DBL"].AsInt64(), 2);
+  EXPECT_EQ(row["C_BIG"].AsInt64(), 9007199254740993);
+  EXPECT_DOUBLE_EQ(row["C_SMALL"].AsDouble(), -12.0);
 }
 
 TEST_F(FieldTest, ScaledNumbersReadAsTheNearestDouble) {
@@ -137,36 +137,36 @@ TEST_F(FieldTest, ScaledNumbersReadAsTheNearestDouble) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.literal);
     Statement statement(*transaction_, std::string("SELECT ") + c.literal + " FROM RDB$DATABASE");
-    statement.execute();
-    ASSERT_TRUE(statement.fetch());
-    EXPECT_EQ(statement[0].getDouble(), c.expected);  // exactly, not just within a few ulps
-    EXPECT_EQ(statement[0].asDouble(), c.expected);
+    statement.Execute();
+    ASSERT_TRUE(statement.Fetch());
+    EXPECT_EQ(statement[0].GetDouble(), c.expected);  // exactly, not just within a few ulps
+    EXPECT_EQ(statement[0].AsDouble(), c.expected);
   }
 }
 
 TEST_F(FieldTest, ReadingAColumnAsAnUnfittingTypeFails) {
   auto row = Row(1);
-  EXPECT_THROW(row["C_INT"].getDate(), DbError);
-  EXPECT_THROW(row["C_VC"].getInt32(), DbError);
-  EXPECT_THROW(row["C_NUM"].getInt64(), DbError);  // would lose the fraction
-  EXPECT_THROW(row["C_VC"].asDouble(), DbError);
-  EXPECT_THROW(row["C_BIG"].getInt32(), DbError);  // out of range
+  EXPECT_THROW(row["C_INT"].GetDate(), DbError);
+  EXPECT_THROW(row["C_VC"].GetInt32(), DbError);
+  EXPECT_THROW(row["C_NUM"].GetInt64(), DbError);  // would lose the fraction
+  EXPECT_THROW(row["C_VC"].AsDouble(), DbError);
+  EXPECT_THROW(row["C_BIG"].GetInt32(), DbError);  // out of range
   EXPECT_THROW(row["NO_SUCH_COLUMN"], DbError);
 }
 
 TEST_F(FieldTest, ColumnsAreFoundByAliasWithoutRegardToCaseFirstMatchWins) {
   Statement statement(*transaction_,
                       "SELECT C_INT AS Amount, C_SMALL AS AMOUNT, C_VC AS \"Mixed\" FROM ALL_TYPES WHERE ID = 1");
-  statement.execute();
-  ASSERT_TRUE(statement.fetch());
-  EXPECT_EQ(statement.columnCount(), 3u);
-  EXPECT_EQ(statement.column(1).name, "AMOUNT");
-  EXPECT_EQ(statement.column(0).relation, "ALL_TYPES");
-  EXPECT_EQ(statement.column(0).fieldName, "C_INT");
-  EXPECT_EQ(statement.findColumn("amount"), 0u);
-  EXPECT_EQ(statement["aMoUnT"].asInt64(), 123456);
-  EXPECT_EQ(statement["mixed"].asString(), "Año: 5 € á");
-  EXPECT_FALSE(statement.fetch());
+  statement.Execute();
+  ASSERT_TRUE(statement.Fetch());
+  EXPECT_EQ(statement.ColumnCount(), 3u);
+  EXPECT_EQ(statement.Column(1).name, "AMOUNT");
+  EXPECT_EQ(statement.Column(0).relation, "ALL_TYPES");
+  EXPECT_EQ(statement.Column(0).fieldName, "C_INT");
+  EXPECT_EQ(statement.FindColumn("amount"), 0u);
+  EXPECT_EQ(statement["aMoUnT"].AsInt64(), 123456);
+  EXPECT_EQ(statement["mixed"].AsString(), "Año: 5 € á");
+  EXPECT_FALSE(statement.Fetch());
 }
 
 }  // namespace

@@ -28,8 +28,8 @@ CREATE TABLE P (
   Statement Select(std::string_view sql, const std::function<void(Statement&)>& bind = {}) {
     Statement statement(*transaction_, sql);
     if (bind) bind(statement);
-    statement.execute();
-    EXPECT_TRUE(statement.fetch());
+    statement.Execute();
+    EXPECT_TRUE(statement.Fetch());
     return statement;
   }
 
@@ -41,33 +41,33 @@ TEST_F(ParameterTest, EveryTypeMakesTheRoundTrip) {
   Statement insert(*transaction_,
                    "INSERT INTO P VALUES (:ID, :C_INT, :C_BIG, :C_DBL, :C_NUM, :C_VC, :C_CHAR, :C_DATE, :C_TIME, "
                    ":C_TS, :C_MEMO, :C_BOOL)");
-  insert.setInt32("ID", 1);
-  insert.setInt32("C_INT", -2147483647);
-  insert.setInt64("C_BIG", -9007199254740993);
-  insert.setDouble("C_DBL", 0.1);
-  insert.setDouble("C_NUM", 12.345);  // the server rounds to the column's scale
-  insert.setText("C_VC", "Peña, €uro y ámbar");
-  insert.setText("C_CHAR", "ñ");
-  insert.setDate("C_DATE", Date{1858, 11, 17});
-  insert.setTime("C_TIME", Time{0, 0, 0, 1});
-  insert.setTimestamp("C_TS", Timestamp{{2100, 1, 1}, {23, 59, 58, 9999}});
-  insert.setText("C_MEMO", "memo €");
-  insert.setBool("C_BOOL", false);
-  insert.execute();
-  EXPECT_EQ(insert.rowsAffected(), 1u);
+  insert.SetInt32("ID", 1);
+  insert.SetInt32("C_INT", -2147483647);
+  insert.SetInt64("C_BIG", -9007199254740993);
+  insert.SetDouble("C_DBL", 0.1);
+  insert.SetDouble("C_NUM", 12.345);  // the server rounds to the column's scale
+  insert.SetText("C_VC", "Peña, €uro y ámbar");
+  insert.SetText("C_CHAR", "ñ");
+  insert.SetDate("C_DATE", Date{1858, 11, 17});
+  insert.SetTime("C_TIME", Time{0, 0, 0, 1});
+  insert.SetTimestamp("C_TS", Timestamp{{2100, 1, 1}, {23, 59, 58, 9999}});
+  insert.SetText("C_MEMO", "memo €");
+  insert.SetBool("C_BOOL", false);
+  insert.Execute();
+  EXPECT_EQ(insert.RowsAffected(), 1u);
 
   auto row = Select("SELECT * FROM P WHERE ID = 1");
-  EXPECT_EQ(row["C_INT"].getInt32(), -2147483647);
-  EXPECT_EQ(row["C_BIG"].getInt64(), -9007199254740993);
-  EXPECT_EQ(row["C_DBL"].getDouble(), 0.1);
-  EXPECT_EQ(row["C_NUM"].asString(), "12.35");
-  EXPECT_EQ(row["C_VC"].getText(), "Peña, €uro y ámbar");
-  EXPECT_EQ(row["C_CHAR"].getText(), "ñ");
-  EXPECT_EQ(row["C_DATE"].getDate(), (Date{1858, 11, 17}));
-  EXPECT_EQ(row["C_TIME"].getTime(), (Time{0, 0, 0, 1}));
-  EXPECT_EQ(row["C_TS"].getTimestamp(), (Timestamp{{2100, 1, 1}, {23, 59, 58, 9999}}));
-  EXPECT_EQ(row["C_MEMO"].getText(), "memo €");
-  EXPECT_EQ(row["C_BOOL"].getBool(), false);
+  EXPECT_EQ(row["C_INT"].GetInt32(), -2147483647);
+  EXPECT_EQ(row["C_BIG"].GetInt64(), -9007199254740993);
+  EXPECT_EQ(row["C_DBL"].GetDouble(), 0.1);
+  EXPECT_EQ(row["C_NUM"].AsString(), "12.35");
+  EXPECT_EQ(row["C_VC"].GetText(), "Peña, €uro y ámbar");
+  EXPECT_EQ(row["C_CHAR"].GetText(), "ñ");
+  EXPECT_EQ(row["C_DATE"].GetDate(), (Date{1858, 11, 17}));
+  EXPECT_EQ(row["C_TIME"].GetTime(), (Time{0, 0, 0, 1}));
+  EXPECT_EQ(row["C_TS"].GetTimestamp(), (Timestamp{{2100, 1, 1}, {23, 59, 58, 9999}}));
+  EXPECT_EQ(row["C_MEMO"].GetText(), "memo €");
+  EXPECT_EQ(row["C_BOOL"].GetBool(), false);
 }
 
 TEST_F(ParameterTest, TextReachesTheServerInWin1252) {
@@ -79,9 +79,9 @@ TEST_F(ParameterTest, TextReachesTheServerInWin1252) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utf8);
     auto row = Select("SELECT ASCII_VAL(CAST(:T AS VARCHAR(4))) AS B, CAST(:T AS VARCHAR(4)) AS T FROM RDB$DATABASE",
-                      [&](Statement& s) { s.setText("T", c.utf8); });
-    EXPECT_EQ(row["B"].asInt64(), c.win1252Byte);
-    EXPECT_EQ(row["T"].asString(), c.utf8);
+                      [&](Statement& s) { s.SetText("T", c.utf8); });
+    EXPECT_EQ(row["B"].AsInt64(), c.win1252Byte);
+    EXPECT_EQ(row["T"].AsString(), c.utf8);
   }
 }
 
@@ -89,18 +89,18 @@ TEST_F(ParameterTest, LongTextGoesIntoABlobAndBackWhole) {
   std::string text;
   for (int i = 0; i < 20000; ++i) text += "€ñ" + std::to_string(i % 10);
   Statement insert(*transaction_, "INSERT INTO P (ID, C_MEMO) VALUES (2, :M)");
-  insert.setText("M", text);
-  insert.execute();
+  insert.SetText("M", text);
+  insert.Execute();
   auto row = Select("SELECT C_MEMO, CHAR_LENGTH(C_MEMO) AS N FROM P WHERE ID = 2");
-  EXPECT_EQ(row["N"].asInt64(), 60000);
-  EXPECT_EQ(row["C_MEMO"].getText(), text);
+  EXPECT_EQ(row["N"].AsInt64(), 60000);
+  EXPECT_EQ(row["C_MEMO"].GetText(), text);
 }
 
 TEST_F(ParameterTest, ARepeatedNameTakesOneValue) {
   auto row = Select(
       "SELECT CAST(:X AS INTEGER) + 10 * CAST(:x AS INTEGER) + 100 * CAST(:X AS INTEGER) AS V FROM RDB$DATABASE",
-      [](Statement& s) { s.setInt32("X", 7); });
-  EXPECT_EQ(row["V"].asInt64(), 777);
+      [](Statement& s) { s.SetInt32("X", 7); });
+  EXPECT_EQ(row["V"].AsInt64(), 777);
 }
 
 TEST_F(ParameterTest, ColonsInLiteralsAndCommentsAreNotParameters) {
@@ -108,58 +108,58 @@ TEST_F(ParameterTest, ColonsInLiteralsAndCommentsAreNotParameters) {
       "SELECT ':NOT' AS LIT, /* :NOR */ CAST(:P AS VARCHAR(5)) AS P -- :NEITHER\n"
       "FROM RDB$DATABASE",
       [](Statement& s) {
-        EXPECT_EQ(s.parameterNames(), std::vector<std::string>{"P"});
-        s.setText("P", "x");
+        EXPECT_EQ(s.ParameterNames(), std::vector<std::string>{"P"});
+        s.SetText("P", "x");
       });
-  EXPECT_EQ(row["LIT"].asString(), ":NOT");
-  EXPECT_EQ(row["P"].asString(), "x");
+  EXPECT_EQ(row["LIT"].AsString(), ":NOT");
+  EXPECT_EQ(row["P"].AsString(), "x");
 }
 
 TEST_F(ParameterTest, UnsetOrClearedParametersAreNull) {
   const char* sql = "SELECT CAST(:A AS INTEGER) AS A, CAST(:B AS VARCHAR(5)) AS B FROM RDB$DATABASE";
   auto unset = Select(sql);
-  EXPECT_TRUE(unset["A"].isNull());
-  EXPECT_TRUE(unset["B"].isNull());
+  EXPECT_TRUE(unset["A"].IsNull());
+  EXPECT_TRUE(unset["B"].IsNull());
 
   Statement statement(*transaction_, sql);
-  statement.setInt32("A", 1);
-  statement.setText("B", "b");
-  statement.setNull("a");
-  statement.execute();
-  ASSERT_TRUE(statement.fetch());
-  EXPECT_TRUE(statement["A"].isNull());
-  EXPECT_EQ(statement["B"].asString(), "b");
+  statement.SetInt32("A", 1);
+  statement.SetText("B", "b");
+  statement.SetNull("a");
+  statement.Execute();
+  ASSERT_TRUE(statement.Fetch());
+  EXPECT_TRUE(statement["A"].IsNull());
+  EXPECT_EQ(statement["B"].AsString(), "b");
 
-  statement.clearParameters();
-  statement.execute();
-  ASSERT_TRUE(statement.fetch());
-  EXPECT_TRUE(statement["B"].isNull());
+  statement.ClearParameters();
+  statement.Execute();
+  ASSERT_TRUE(statement.Fetch());
+  EXPECT_TRUE(statement["B"].IsNull());
 }
 
 TEST_F(ParameterTest, NamesMatchWithoutRegardToCase) {
   Statement statement(*transaction_, "SELECT CAST(:MixedName AS INTEGER) AS V FROM RDB$DATABASE");
-  EXPECT_TRUE(statement.hasParameter("mixedname"));
-  statement.setInt32("MIXEDNAME", 3);
-  statement.execute();
-  ASSERT_TRUE(statement.fetch());
-  EXPECT_EQ(statement["V"].asInt64(), 3);
-  EXPECT_THROW(statement.setInt32("OTHER", 1), DbError);
+  EXPECT_TRUE(statement.HasParameter("mixedname"));
+  statement.SetInt32("MIXEDNAME", 3);
+  statement.Execute();
+  ASSERT_TRUE(statement.Fetch());
+  EXPECT_EQ(statement["V"].AsInt64(), 3);
+  EXPECT_THROW(statement.SetInt32("OTHER", 1), DbError);
 }
 
 TEST_F(ParameterTest, ReexecutionCountsRowsAndReturningGivesOneRow) {
   Statement insert(*transaction_, "INSERT INTO P (ID, C_INT) VALUES (:ID, :ID * 2) RETURNING C_INT");
   for (int id = 10; id < 13; ++id) {
-    insert.setInt32("ID", id);
-    insert.execute();
-    ASSERT_TRUE(insert.fetch());
-    EXPECT_EQ(insert["C_INT"].asInt64(), id * 2);
-    EXPECT_FALSE(insert.fetch());
+    insert.SetInt32("ID", id);
+    insert.Execute();
+    ASSERT_TRUE(insert.Fetch());
+    EXPECT_EQ(insert["C_INT"].AsInt64(), id * 2);
+    EXPECT_FALSE(insert.Fetch());
   }
   Statement update(*transaction_, "UPDATE P SET C_BIG = 1 WHERE ID >= :FROM_ID");
-  update.setInt32("FROM_ID", 11);
-  update.execute();
-  EXPECT_EQ(update.rowsAffected(), 2u);
-  EXPECT_FALSE(update.isSelect());
+  update.SetInt32("FROM_ID", 11);
+  update.Execute();
+  EXPECT_EQ(update.RowsAffected(), 2u);
+  EXPECT_FALSE(update.IsSelect());
 }
 
 }  // namespace

@@ -17,9 +17,9 @@ using ovisto::testing::TempDbFolder;
 std::vector<std::string> Column(Database& database, std::string_view sql) {
   Transaction transaction(database, {.readOnly = true});
   Statement statement(transaction, sql);
-  statement.execute();
+  statement.Execute();
   std::vector<std::string> values;
-  while (statement.fetch()) values.push_back(statement[0].asString());
+  while (statement.Fetch()) values.push_back(statement[0].AsString());
   return values;
 }
 
@@ -55,10 +55,10 @@ INSERT INTO ITEM VALUES (3, 'tres');
 
   Transaction transaction(database);
   Statement call(transaction, "EXECUTE PROCEDURE ITEM_NAME(:ID)");
-  call.setInt32("ID", 2);
-  call.execute();
-  ASSERT_TRUE(call.fetch());
-  EXPECT_EQ(call["NAME"].asString(), "Peña");
+  call.SetInt32("ID", 2);
+  call.Execute();
+  ASSERT_TRUE(call.Fetch());
+  EXPECT_EQ(call["NAME"].AsString(), "Peña");
 }
 
 TEST_F(ScriptTest, FailureNamesTheStatementAndKeepsOnlyWhatWasCommitted) {
@@ -77,7 +77,7 @@ TEST_F(ScriptTest, FailureNamesTheStatementAndKeepsOnlyWhatWasCommitted) {
     EXPECT_NE(message.find("statement 4 (line 4)"), std::string::npos) << message;
     EXPECT_NE(message.find("\"INSERT INTO T\""), std::string::npos) << message;
     EXPECT_NE(message.find("validation error"), std::string::npos) << message;  // the server's text
-    EXPECT_NE(error.gdsCode(), 0);
+    EXPECT_NE(error.GdsCode(), 0);
   }
   EXPECT_EQ(Column(database, "SELECT A FROM T"), std::vector<std::string>{"1"});
 }
@@ -88,7 +88,7 @@ TEST_F(ScriptTest, ExecuteScriptLeavesTheCallersTransactionOpen) {
   {
     Transaction transaction(database);
     ExecuteScript(transaction, "INSERT INTO T VALUES (1); INSERT INTO T VALUES (2)");
-    EXPECT_TRUE(transaction.isActive());
+    EXPECT_TRUE(transaction.IsActive());
   }
   EXPECT_TRUE(Column(database, "SELECT A FROM T").empty());
 }

@@ -23,17 +23,17 @@ INSERT INTO ACCOUNT VALUES (2, 200);
   std::int64_t Balance(int id) {
     Transaction reader(database_, {.readOnly = true});
     Statement select(reader, "SELECT BALANCE FROM ACCOUNT WHERE ID = :ID");
-    select.setInt32("ID", id);
-    select.execute();
-    EXPECT_TRUE(select.fetch());
-    return select["BALANCE"].asInt64();
+    select.SetInt32("ID", id);
+    select.Execute();
+    EXPECT_TRUE(select.Fetch());
+    return select["BALANCE"].AsInt64();
   }
 
   static void SetBalance(Transaction& transaction, int id, int balance) {
     Statement update(transaction, "UPDATE ACCOUNT SET BALANCE = :B WHERE ID = :ID");
-    update.setInt32("ID", id);
-    update.setInt32("B", balance);
-    update.execute();
+    update.SetInt32("ID", id);
+    update.SetInt32("B", balance);
+    update.Execute();
   }
 
   Database database_;
@@ -48,8 +48,8 @@ TEST_F(TransactionTest, ConcurrentUpdateOfOneRowFailsAtOnceWithUpdateConflict) {
     FAIL() << "second update succeeded";
   } catch (const DbError& error) {
     // Firebird 3 reports a row lock conflict as "deadlock; update conflicts with concurrent update".
-    EXPECT_EQ(error.gdsCode(), gds::kDeadlock) << error.what();
-    EXPECT_TRUE(error.hasGdsCode(gds::kUpdateConflict)) << error.what();
+    EXPECT_EQ(error.GdsCode(), gds::kDeadlock) << error.what();
+    EXPECT_TRUE(error.HasGdsCode(gds::kUpdateConflict)) << error.what();
   }
 }
 
@@ -62,17 +62,17 @@ TEST_F(TransactionTest, EndsAsItsOwnerSays) {
 
   Transaction transaction(database_);
   SetBalance(transaction, 2, 201);
-  transaction.commitRetaining();
-  EXPECT_TRUE(transaction.isActive());
+  transaction.CommitRetaining();
+  EXPECT_TRUE(transaction.IsActive());
   EXPECT_EQ(Balance(2), 201);
   SetBalance(transaction, 2, 202);
-  transaction.rollback();
-  EXPECT_FALSE(transaction.isActive());
+  transaction.Rollback();
+  EXPECT_FALSE(transaction.IsActive());
   EXPECT_EQ(Balance(2), 201);
 
-  transaction.start();  // the same object serves again
+  transaction.Start();  // the same object serves again
   SetBalance(transaction, 2, 200);
-  transaction.commit();
+  transaction.Commit();
   EXPECT_EQ(Balance(2), 200);
 }
 
@@ -84,8 +84,8 @@ TEST_F(TransactionTest, ReadOnlyTransactionRefusesWrites) {
 TEST_F(TransactionTest, StatementOnAnEndedTransactionFailsCleanly) {
   Transaction transaction(database_);
   Statement select(transaction, "SELECT ID FROM ACCOUNT");
-  transaction.commit();
-  EXPECT_THROW(select.execute(), DbError);
+  transaction.Commit();
+  EXPECT_THROW(select.Execute(), DbError);
 }
 
 }  // namespace

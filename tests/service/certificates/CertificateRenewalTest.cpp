@@ -50,7 +50,7 @@ TEST_F(CertificateRenewalTest, GoodFilesReplaceTheWorkingPair) {
     host_.Serve("/ovisto.pfx", 200, renewed_.KeyPkcs12(kPassKey));
     EXPECT_TRUE(RenewCertificateFiles(Folder(), Settings(), log_));
     EXPECT_EQ(LoadCertificateInfo(Folder() / "ovisto.cer").commonName, "renovado");
-    EXPECT_NO_THROW(dsrest::makeServerTlsContext({Folder() / "ovisto.cer", Folder() / "ovisto.pfx", kPassKey}));
+    EXPECT_NO_THROW(dsrest::MakeServerTlsContext({Folder() / "ovisto.cer", Folder() / "ovisto.pfx", kPassKey}));
     EXPECT_THAT(log_.Lines(), ElementsAre("2|Sistema|Sistema|Intentando descargar nuevos certificados...",
                                             "3|Sistema|Sistema|Nuevo certificado descargado.",
                                             "3|Sistema|Sistema|Nueva clave de certificado descargada."));

@@ -44,22 +44,22 @@ constexpr int kAllRows = 25;
 // A data method written on the frame the way the service's methods are.
 const DataMethod kGetItems =
     DataMethod("GetItemsPrueba")
-        .Keys({IntegerKey("CT", 1).required("Debe indicarse la cantidad de datos a devolver"),
+        .Keys({IntegerKey("CT", 1).Required("Debe indicarse la cantidad de datos a devolver"),
                IntegerKey("PG", 1),
                SortKey("O", "ASC"),
                ExtractPartKey("GR", "DAY"),
                TextKey("TX"),
-               DateKey("FI", "01-01-2020 00:00:00").required("Debe indicarse fecha inicial"),
-               DateKey("FF", Now)})
+               DateKey("FI", "01-01-2020 00:00:00").Required("Debe indicarse fecha inicial"),
+               DateKey("FF", kNow)})
         .Statement({Line("SELECT "),
                     Line("ID, NOMBRE, PRECIO, CANTIDAD, FECHA, FECHA_TXT, EXTRACT(", Opt("GR"),
                          " FROM FECHA) AS PARTE, '", Opt("GR"), "' AS GRUPO "),
                     Line("FROM ITEMS "),
                     Line("WHERE 1=1 "),
-                    Line("AND NOMBRE CONTAINING :TEXTO ").when(TextNotEmpty("TX")).bind("TEXTO", TextOf("TX")),
+                    Line("AND NOMBRE CONTAINING :TEXTO ").When(TextNotEmpty("TX")).Bind("TEXTO", TextOf("TX")),
                     Line("AND (FECHA IS NULL OR CAST(FECHA AS DATE) >= :DESDE) ")
-                        .when(DateSet("FI"))
-                        .bind("DESDE", DayOf("FI")),
+                        .When(DateSet("FI"))
+                        .Bind("DESDE", DayOf("FI")),
                     Line("ORDER BY ID ", Opt("O"))})
         .Paged()
         .Counted()
@@ -103,10 +103,10 @@ class FrameTest : public ::testing::Test {
     fb::Transaction transaction(database);
     fb::Statement insert(transaction, "INSERT INTO ITEMS (ID, NOMBRE) VALUES (:ID, 'relleno')");
     for (int id = 4; id < 4 + kPaddingRows; ++id) {
-      insert.setInt32("ID", id);
-      insert.execute();
+      insert.SetInt32("ID", id);
+      insert.Execute();
     }
-    transaction.commit();
+    transaction.Commit();
   }
   static void TearDownTestSuite() { dbFolder_.reset(); }
 
@@ -133,7 +133,7 @@ class FrameTest : public ::testing::Test {
   testing::TempDbFolder dumpRoot_;
   testing::RecordingLog log_;
   FrameServices services_{log_, [] { return std::string("9.0.6.0"); },
-                          std::filesystem::path(dumpRoot_.path()) / "sql", testing::LocalServerSettings()};
+                          std::filesystem::path(dumpRoot_.Path()) / "sql", testing::LocalServerSettings()};
   testing::MapSession session_;
 };
 
@@ -196,7 +196,7 @@ TEST_F(FrameTest, FailuresAnswerErrorAfterWhatWasAddedAndLogAtLevelZero) {
 TEST_F(FrameTest, ConvertsEveryValueKind) {
   const Answer answer = Call(kGetItems, R"({"CT":3,"FI":"01-01-2020","O":"ASC"})");
   ASSERT_THAT(Keys(answer), ElementsAre("TIMEST", "DATA")) << answer.dump();
-  EXPECT_EQ(dsrest::writeJson(answer["DATA"]),
+  EXPECT_EQ(dsrest::WriteJson(answer["DATA"]),
             R"([{"id":1,"nombre":"Pe\u00f1a \u00f1","precio":2.5,"cantidad":12,"fecha":"05-03-2024 17:04:09",)"
             R"("fecha_txt":"05-03-2024 00:00:00","tipo":"A","grupo":"DAY"},)"
             // NULLs: "", 0, 0, day zero; a text that is no date leaves the guarded key out
@@ -289,9 +289,9 @@ TEST_F(FrameTest, MethodsMayAddKeysOfTheirOwnAndCountBeforeTheSuccessRecord) {
   method.CountedBeforeSuccessLog()
       .BeforeSessionCheck([](Answer& answer) { answer["ANO"] = "2024"; })
       .AfterRows([](DataCall& call) {
-        auto& statement = call.Open(BuildStatementText({Line("SELECT COUNT(*) AS N FROM ITEMS")}, call.options()));
-        statement.fetch();
-        call.answer()["TOTAL"] = statement.field("N").asInt64();
+        auto& statement = call.Open(BuildStatementText({Line("SELECT COUNT(*) AS N FROM ITEMS")}, call.Options()));
+        statement.Fetch();
+        call.Answer()["TOTAL"] = statement.Field("N").AsInt64();
       });
   // The count fails: with the count first there is no success record.
   Answer answer = Call(method, R"({"CT":20})");
@@ -312,25 +312,25 @@ TEST_F(FrameTest, MethodsMayAddKeysOfTheirOwnAndCountBeforeTheSuccessRecord) {
 TEST_F(FrameTest, ABodyRunsSeveralStatementsOnTheCallsConnection) {
   const DataMethod method =
       DataMethod("GetVarios")
-          .Keys({TextKey("ID", "0").required("Debe especificar un id")})
+          .Keys({TextKey("ID", "0").Required("Debe especificar un id")})
           .Body([](DataCall& call) {
             const std::vector<AnswerField> fields = {AsString("nombre", "NOMBRE"), AsFloat("precio", "PRECIO")};
             auto& first = call.Open(BuildStatementText(
-                {Line("SELECT NOMBRE, PRECIO FROM ITEMS WHERE ID = :ID").bind("ID", TextOf("ID"))}, call.options()));
-            call.answer()["DATA"] = call.ReadRows(first, fields);
+                {Line("SELECT NOMBRE, PRECIO FROM ITEMS WHERE ID = :ID").Bind("ID", TextOf("ID"))}, call.Options()));
+            call.Answer()["DATA"] = call.ReadRows(first, fields);
             auto& second = call.Open(BuildStatementText({Line("SELECT NOMBRE, PRECIO FROM ITEMS WHERE ID = 3")},
-                                                        call.options()));
-            call.answer()["OTRO"] = call.ReadRows(second, fields);
+                                                        call.Options()));
+            call.Answer()["OTRO"] = call.ReadRows(second, fields);
           })
           .SuccessLog("GetVarios ", Opt("ID"));
   const Answer answer = Call(method, R"({"ID":1})");
-  EXPECT_EQ(dsrest::writeJson(answer["DATA"]), R"([{"nombre":"Pe\u00f1a \u00f1","precio":2.5}])");
-  EXPECT_EQ(dsrest::writeJson(answer["OTRO"]), R"([{"nombre":"suma","precio":0.3}])");
+  EXPECT_EQ(dsrest::WriteJson(answer["DATA"]), R"([{"nombre":"Pe\u00f1a \u00f1","precio":2.5}])");
+  EXPECT_EQ(dsrest::WriteJson(answer["OTRO"]), R"([{"nombre":"suma","precio":0.3}])");
   EXPECT_THAT(log_.Records(), ElementsAre(LogRecord{2, "ana", "7-Tienda", "GetVarios 1", true}));
 }
 
 TEST_F(FrameTest, ConnectionFailureAnswersTheDatabaseError) {
-  session_.Set("PARAM_DATABASE", "127.0.0.1:" + dbFolder_->file("no-such.fdb"));
+  session_.Set("PARAM_DATABASE", "127.0.0.1:" + dbFolder_->File("no-such.fdb"));
   const Answer answer = Call(kGetItems, R"({"CT":5,"FI":"01-01-2020"})");
   EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR"));
   EXPECT_THAT(answer["ERROR"].get<std::string>(), ::testing::HasSubstr("no-such.fdb"));

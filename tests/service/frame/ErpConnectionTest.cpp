@@ -31,9 +31,9 @@ CREATE TABLE APP_VERSION (V_MAYOR INTEGER, V_MENOR INTEGER, V_RELEASE INTEGER, V
   static void SetVersionRow(const std::string& row) {
     auto database = fb::Database::Attach(versioned_, testing::LocalServerSettings());
     fb::Transaction transaction(database);
-    transaction.executeImmediate("DELETE FROM APP_VERSION");
-    if (!row.empty()) transaction.executeImmediate("INSERT INTO APP_VERSION VALUES (" + row + ")");
-    transaction.commit();
+    transaction.ExecuteImmediate("DELETE FROM APP_VERSION");
+    if (!row.empty()) transaction.ExecuteImmediate("INSERT INTO APP_VERSION VALUES (" + row + ")");
+    transaction.Commit();
   }
 
   bool Check(const std::string& database, const std::string& minVersion, std::string& message) {
@@ -86,7 +86,7 @@ TEST_F(CheckVersionBDTest, AcceptsTheDatabaseWhenTheVersionsCannotBeRead) {
   for (const auto& c : {Case{"no APP_VERSION", unversioned_, "9.0.6.0", "APP_VERSION"},
                         Case{"three parts", versioned_, "9.0.6", "9.0.6"},
                         Case{"not a number", versioned_, "9.0.x.0", "'x'"},
-                        Case{"no database", "127.0.0.1:" + folder_->file("none.fdb"), "9.0.6.0", "none.fdb"}}) {
+                        Case{"no database", "127.0.0.1:" + folder_->File("none.fdb"), "9.0.6.0", "none.fdb"}}) {
     SCOPED_TRACE(c.what);
     testing::RecordingLog log;
     std::string message = "sin tocar";
@@ -116,12 +116,12 @@ TEST(SessionDataTest, DestructionRollsBackAndClosesAfterAFailedStatement) {
     session.Open();
     EXPECT_TRUE(session.Connected());
     auto& query = session.PrepareQuery("SELECT A FROM T");
-    query.execute();
+    query.Execute();
     EXPECT_THROW(session.PrepareQuery("SELECT NO_SUCH FROM T"), fb::DbError);
   }  // nothing escapes the destructor
   // The database can be dropped: no attachment was left behind.
   auto database = fb::Database::Attach(path, testing::LocalServerSettings());
-  EXPECT_NO_THROW(database.drop());
+  EXPECT_NO_THROW(database.Drop());
 }
 
 }  // namespace

@@ -52,7 +52,7 @@ class FrameEndToEnd : public ::testing::Test {
   void SetUp() override { ASSERT_EQ(setUpError_, "") << "The service could not be set up"; }
 
   std::unique_ptr<ClientSession> SelectedSession() {
-    auto client = std::make_unique<ClientSession>(service_->port());
+    auto client = std::make_unique<ClientSession>(service_->Port());
     client->LogInAndSelect();
     return client;
   }
@@ -63,11 +63,11 @@ class FrameEndToEnd : public ::testing::Test {
 };
 
 TEST_F(FrameEndToEnd, LoginListSelectionAndRowsInOneSession) {
-  ClientSession client(service_->port());
+  ClientSession client(service_->Port());
   const Reply login = client.Call("LoginJSON", {ServiceUnderTest::LoginRequest()});
-  ASSERT_FALSE(client.sid().empty());
+  ASSERT_FALSE(client.Sid().empty());
   EXPECT_EQ(WithoutTime(login.body),
-            R"({"result":[{"TIMEST":"<t>","SESSIONID":")" + client.sid() + R"(","PERFIL":"E2E"}]})");
+            R"({"result":[{"TIMEST":"<t>","SESSIONID":")" + client.Sid() + R"(","PERFIL":"E2E"}]})");
   EXPECT_EQ(client.Call("GetListaBD").body, R"({"result":[[{"id":1,"descripcion":"Tienda"}]]})");
   EXPECT_TRUE(client.Call("SeleccionarBD", {"1", "{}"}).body.starts_with(R"({"result":[{"OK":"true","PREFS":{)"));
 
@@ -107,11 +107,11 @@ TEST_F(FrameEndToEnd, CountOnlyForPagesOfTwentyOrMore) {
 }
 
 TEST_F(FrameEndToEnd, WithoutLoginTheAnswerIsTheTimeAlone) {
-  ClientSession stranger(service_->port());
+  ClientSession stranger(service_->Port());
   EXPECT_EQ(WithoutTime(stranger.Call(kMethod, {R"({"CT":5})"}).body), R"({"result":[{"TIMEST":"<t>"}]})");
 
   // Logged in, no database selected: the frame's error for the missing connection id.
-  ClientSession unselected(service_->port());
+  ClientSession unselected(service_->Port());
   ASSERT_EQ(unselected.Call("LoginJSON", {ServiceUnderTest::LoginRequest()}).status, 200u);
   EXPECT_EQ(WithoutTime(unselected.Call(kMethod, {R"({"CT":5})"}).body),
             R"({"result":[{"TIMEST":"<t>","ERROR":"'' is not a valid integer value"}]})");

@@ -38,7 +38,7 @@ TEST(StatementTextTest, AddsConditionalLinesWithTheirParametersAndThePagingLine)
       Line("SELECT "),
       Line("X "),
       Line("FROM T "),
-      Line("WHERE A = :A ").when(TextNotEmpty("TX")).bind("A", TextOf("TX")),
+      Line("WHERE A = :A ").When(TextNotEmpty("TX")).Bind("A", TextOf("TX")),
       Line("ORDER BY X ", Opt("O")),
   };
   const std::vector<OptionKey> keys = {TextKey("TX"), SortKey("O", "DESC"), IntegerKey("CT", 0)};
@@ -67,7 +67,7 @@ TEST(StatementTextTest, OnlyCheckedKeywordsMayBeWrittenIntoAStatement) {
 TEST(StatementTextTest, DateBoundsBindTheDayAndVanishAtDayZero) {
   const std::vector<StatementLine> lines = {
       Line("SELECT * FROM T WHERE 1=1 "),
-      Line("AND F >= :DESDE ").when(DateSet("FI")).bind("DESDE", DayOf("FI")),
+      Line("AND F >= :DESDE ").When(DateSet("FI")).Bind("DESDE", DayOf("FI")),
   };
   const std::vector<OptionKey> keys = {DateKey("FI", "01-01-2020 00:00:00")};
   const auto text = BuildStatementText(lines, Read(keys, R"({"FI":"25-12-2024 10:30:00"})"));

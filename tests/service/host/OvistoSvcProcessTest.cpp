@@ -45,7 +45,7 @@ protected:
             ::waitpid(pid_, nullptr, 0);
         }
     }
-    std::filesystem::path Temp() const { return temp_.path(); }
+    std::filesystem::path Temp() const { return temp_.Path(); }
     std::filesystem::path Root() const { return Temp() / "common/Corvane/Ovisto"; }
     std::filesystem::path CertFolder() const { return Root() / "CertFiles"; }
     std::filesystem::path PidPath() const { return Temp() / "ovisto.pid"; }

@@ -90,7 +90,7 @@ std::vector<StatementText> Statements(const Variant& variant) {
 
 TEST(StatementVariantsTest, EveryVariantPreparesAndRunsOnTheErpTestDatabase) {
   const testing::ErpFixture erp;
-  auto database = fb::Database::Attach(erp.connectionString(), testing::LocalServerSettings());
+  auto database = fb::Database::Attach(erp.ConnectionString(), testing::LocalServerSettings());
   fb::Transaction transaction(database);
   std::size_t ran = 0;
   for (const Variant& variant : Variants()) {
@@ -101,16 +101,16 @@ TEST(StatementVariantsTest, EveryVariantPreparesAndRunsOnTheErpTestDatabase) {
       try {
         fb::Statement statement(transaction, text.Sql());
         BindParameters(statement, text);
-        statement.execute();
-        statement.fetch();
+        statement.Execute();
+        statement.Fetch();
         if (i == 0) {  // every column a row reads is there
           for (const AnswerField& field : variant.method->rows) {
             if (field.kind != ValueKind::Constant) {
-              EXPECT_TRUE(statement.findColumn(field.source)) << field.source;
+              EXPECT_TRUE(statement.FindColumn(field.source)) << field.source;
             }
           }
         } else {
-          EXPECT_TRUE(statement.findColumn("NUM_ITEMS"));
+          EXPECT_TRUE(statement.FindColumn("NUM_ITEMS"));
         }
         ++ran;
       } catch (const std::exception& error) {
@@ -119,7 +119,7 @@ TEST(StatementVariantsTest, EveryVariantPreparesAndRunsOnTheErpTestDatabase) {
     }
   }
   EXPECT_GT(ran, 100u);
-  transaction.rollback();
+  transaction.Rollback();
 }
 
 }  // namespace

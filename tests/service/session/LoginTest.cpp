@@ -40,10 +40,10 @@ TEST_F(LoginTest, AnyCaseOfTheLoginFindsTheUserAndFillsTheSession) {
     std::vector<std::string> keys;
     for (const auto& [key, value] : answer.items()) keys.push_back(key);
     EXPECT_THAT(keys, ::testing::ElementsAre("TIMEST", "SESSIONID", "PERFIL")) << answer.dump();
-    EXPECT_EQ(answer["SESSIONID"], session_.id());
+    EXPECT_EQ(answer["SESSIONID"], session_.Id());
     EXPECT_EQ(answer["PERFIL"], "VENTAS");
-    EXPECT_EQ(session_.value("LOGIN"), login);
-    EXPECT_EQ(session_.value("PERFIL"), "VENTAS");
+    EXPECT_EQ(session_.Value("LOGIN"), login);
+    EXPECT_EQ(session_.Value("PERFIL"), "VENTAS");
     EXPECT_TRUE(log_.Has(3, "Login correcto"));
   }
 }
@@ -75,7 +75,7 @@ TEST_F(LoginTest, RefusedLoginsAnswerTheirErrorAndLeaveNoLogin) {
     const Json answer = std::get<Json>(Call("LoginJSON", {refused.request.dump()}, &session));
     EXPECT_EQ(answer.value("ERROR", ""), refused.error) << refused.name;
     EXPECT_FALSE(answer.contains("SESSIONID")) << refused.name;
-    EXPECT_FALSE(session.contains("LOGIN")) << refused.name;
+    EXPECT_FALSE(session.Contains("LOGIN")) << refused.name;
     EXPECT_TRUE(log_.Has(0, refused.error)) << refused.name;
     log_.Take();
   }
@@ -89,8 +89,8 @@ TEST_F(LoginTest, ABadScrambleIsLoggedByDecrypt) {
 TEST_F(LoginTest, AFailedLoginKeepsTheKeysOfAnEarlierOne) {
   ASSERT_FALSE(Login("jdoe", "Secreto1").contains("ERROR"));
   EXPECT_EQ(Login("solo", "mal").value("ERROR", ""), "Contraseña incorrecta");
-  EXPECT_EQ(session_.value("LOGIN"), "jdoe");
-  EXPECT_EQ(session_.value("PERFIL"), "VENTAS");
+  EXPECT_EQ(session_.Value("LOGIN"), "jdoe");
+  EXPECT_EQ(session_.Value("PERFIL"), "VENTAS");
 }
 
 TEST_F(LoginTest, ARequestThatIsNotAnObjectOrHasNoLoginIsTheTransportsError) {

@@ -124,7 +124,7 @@ TEST_F(PrefsTest, AHostileLoginIsRefusedAndLeavesTheFileIntact) {
     log_.Take();
   }
   // The same through the published method, for a session whose login holds ']'.
-  session_.set("LOGIN", "a]b");
+  session_.Set("LOGIN", "a]b");
   EXPECT_FALSE(CallBool("SavePrefs", {R"({"LOGIN":"a]b","BD_ID":1,"PREFS":{"AL":true}})"}));
   EXPECT_FALSE(log_.Has(2, "Preferencias guardadas."));
   EXPECT_EQ(IniText(), before);

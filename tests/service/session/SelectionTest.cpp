@@ -22,7 +22,7 @@ TEST_F(SelectionTest, AProfileWithoutActiveConnectionsGetsTheSingleMarker) {
 TEST_F(SelectionTest, WithoutLoginTheListAndTheSelectionRefuse) {
   EXPECT_EQ(CallJson("GetListaBD"), Json::parse(R"([{"ERROR":"Sesion no existente o expirada"}])"));
   EXPECT_EQ(Select(1), Json::object());
-  EXPECT_FALSE(session_.contains("BD_ID"));
+  EXPECT_FALSE(session_.Contains("BD_ID"));
   EXPECT_TRUE(log_.Take().empty());
 }
 
@@ -33,9 +33,9 @@ TEST_F(SelectionTest, ASelectionAnswersOkAndThePreferencesAndFillsTheSession) {
   EXPECT_EQ(answer.begin().key(), "OK");
   EXPECT_EQ(answer["OK"], "true");
   EXPECT_EQ(answer["PREFS"].size(), 31u);
-  EXPECT_EQ(session_.value("BD_ID"), "1");
-  EXPECT_EQ(session_.value("PARAM_DATABASE"), Erp(1));  // IP, ":" and the path
-  EXPECT_EQ(session_.value("PARAM_DESCRIPCION"), "Tienda");
+  EXPECT_EQ(session_.Value("BD_ID"), "1");
+  EXPECT_EQ(session_.Value("PARAM_DATABASE"), Erp(1));  // IP, ":" and the path
+  EXPECT_EQ(session_.Value("PARAM_DESCRIPCION"), "Tienda");
   EXPECT_TRUE(log_.Has(2, "Base de datos seleccionada"));
 }
 
@@ -44,11 +44,11 @@ TEST_F(SelectionTest, ASecondSelectionInTheSameSessionSwitches) {
   ASSERT_EQ(Select(1).value("OK", ""), "true");
   const Json second = Select(2);
   EXPECT_EQ(second.value("OK", ""), "true") << second.dump();
-  EXPECT_EQ(session_.value("BD_ID"), "2");
-  EXPECT_EQ(session_.value("PARAM_DATABASE"), Erp(2));  // no IP: the path as it stands
-  EXPECT_EQ(session_.value("PARAM_DESCRIPCION"), "Hotel");
+  EXPECT_EQ(session_.Value("BD_ID"), "2");
+  EXPECT_EQ(session_.Value("PARAM_DATABASE"), Erp(2));  // no IP: the path as it stands
+  EXPECT_EQ(session_.Value("PARAM_DESCRIPCION"), "Hotel");
   EXPECT_EQ(Select(1).value("OK", ""), "true");
-  EXPECT_EQ(session_.value("BD_ID"), "1");
+  EXPECT_EQ(session_.Value("BD_ID"), "1");
 }
 
 struct RefusedSelection {
@@ -72,10 +72,10 @@ TEST_F(SelectionTest, RefusedSelectionsLeaveNoDatabaseSelected) {
     ASSERT_EQ(answer.size(), 1u) << answer.dump();
     EXPECT_THAT(answer.value("ERROR", ""), ::testing::StartsWith(refused.errorStart));
     EXPECT_TRUE(log_.Has(0, refused.errorStart)) << refused.id;
-    EXPECT_FALSE(session_.contains("BD_ID")) << refused.id;
-    EXPECT_FALSE(session_.contains("PARAM_DATABASE")) << refused.id;
+    EXPECT_FALSE(session_.Contains("BD_ID")) << refused.id;
+    EXPECT_FALSE(session_.Contains("PARAM_DATABASE")) << refused.id;
     // Written only by a selection that succeeded.
-    EXPECT_EQ(session_.value("PARAM_DESCRIPCION"), "Tienda") << refused.id;
+    EXPECT_EQ(session_.Value("PARAM_DESCRIPCION"), "Tienda") << refused.id;
     log_.Take();
   }
 }
@@ -83,7 +83,7 @@ TEST_F(SelectionTest, RefusedSelectionsLeaveNoDatabaseSelected) {
 TEST_F(SelectionTest, AnotherProfilesConnectionIsRefusedEvenWhenActive) {
   ASSERT_FALSE(Login("solo", "pw").contains("ERROR"));
   EXPECT_EQ(Select(1).value("ERROR", ""), "No se encuentra la conexión con ID 1");
-  EXPECT_FALSE(session_.contains("BD_ID"));
+  EXPECT_FALSE(session_.Contains("BD_ID"));
 }
 
 }  // namespace

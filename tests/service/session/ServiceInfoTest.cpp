@@ -50,11 +50,11 @@ TEST_F(ServiceInfoTest, ConectadoAndOnLineAnswerWithoutLogin) {
 TEST_F(ServiceInfoTest, GetUserSessionWritesLowerCaseKeysThatAreNoLogin) {
   const Json answer = CallJson("GetUserSession", {"7", "como vino"});
   EXPECT_THAT(Keys(answer), ::testing::ElementsAre("ult_sinc", "sid"));
-  EXPECT_EQ(answer["sid"], session_.id());
-  EXPECT_EQ(session_.value("login"), "XNFNSIAI");
-  EXPECT_EQ(session_.value("pass"), "TANGOS");
-  EXPECT_EQ(session_.value("id"), "7");
-  EXPECT_FALSE(session_.contains("LOGIN"));
+  EXPECT_EQ(answer["sid"], session_.Id());
+  EXPECT_EQ(session_.Value("login"), "XNFNSIAI");
+  EXPECT_EQ(session_.Value("pass"), "TANGOS");
+  EXPECT_EQ(session_.Value("id"), "7");
+  EXPECT_FALSE(session_.Contains("LOGIN"));
   // Still not logged in for the methods that check the session.
   EXPECT_EQ(CallJson("GetListaBD"), Json::parse(R"([{"ERROR":"Sesion no existente o expirada"}])"));
   EXPECT_EQ(Select(1), Json::object());
@@ -62,14 +62,14 @@ TEST_F(ServiceInfoTest, GetUserSessionWritesLowerCaseKeysThatAreNoLogin) {
 }
 
 TEST_F(ServiceInfoTest, GetUserSessionLeavesTheVarParameterAsSent) {
-  const dsrest::RegisteredMethod* method = registry_.find("GetUserSession");
+  const dsrest::RegisteredMethod* method = registry_.Find("GetUserSession");
   ASSERT_NE(method, nullptr);
   std::vector<dsrest::CallContext::Argument> arguments(2);
   arguments[0] = {dsrest::ParamKind::Integer, "7", 7};
   arguments[1] = {dsrest::ParamKind::TextVar, "como vino", 0};
   dsrest::CallContext call(session_, method->spec, std::move(arguments));
   method->invoke(call);
-  EXPECT_EQ(call.out(1), "como vino");
+  EXPECT_EQ(call.Out(1), "como vino");
 }
 
 TEST_F(ServiceInfoTest, AllMethodsAreRegisteredWithTheirSignatures) {
@@ -85,9 +85,9 @@ TEST_F(ServiceInfoTest, AllMethodsAreRegisteredWithTheirSignatures) {
       {"GetUserSession", {ParamKind::Integer, ParamKind::TextVar}, ReturnKind::Json},
       {"SavePrefs", {ParamKind::Text}, ReturnKind::Boolean},
   };
-  EXPECT_EQ(registry_.size(), expected.size());
+  EXPECT_EQ(registry_.Size(), expected.size());
   for (const auto& [name, params, returns] : expected) {
-    const dsrest::RegisteredMethod* method = registry_.find(name);
+    const dsrest::RegisteredMethod* method = registry_.Find(name);
     ASSERT_NE(method, nullptr) << name;
     EXPECT_EQ(method->spec.name, name);
     EXPECT_EQ(method->spec.params, params) << name;

@@ -45,7 +45,7 @@ void SessionFixture::MakeSharedDatabases() {
   const std::string current = CreateTestDatabase(shared->folder, "erp_current.fdb", ErpScript("9, 0, 6, 0"));
   const std::string second = CreateTestDatabase(shared->folder, "erp_second.fdb", ErpScript("10, 0, 0, 0"));
   const std::string old = CreateTestDatabase(shared->folder, "erp_old.fdb", ErpScript("9, 0, 5, 9"));
-  const std::string currentPath = shared->folder.file("erp_current.fdb");
+  const std::string currentPath = shared->folder.File("erp_current.fdb");
   shared->erp = {{1, current}, {2, second}, {5, old}};
   shared->system->Execute(
       "INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('VENTAS', 'Ventas');\n"
@@ -60,7 +60,7 @@ void SessionFixture::MakeSharedDatabases() {
       "INSERT INTO CONEXION VALUES (3, 'Cerrada', " + SqlLiteral(second) + ", '0.0.0.0', 'N');\n" +
       "INSERT INTO CONEXION VALUES (4, 'Ajena', " + SqlLiteral(second) + ", NULL, 'S');\n" +
       "INSERT INTO CONEXION VALUES (5, 'Antigua', " + SqlLiteral(old) + ", '', 'S');\n" +
-      "INSERT INTO CONEXION VALUES (6, 'Perdida', " + SqlLiteral(shared->folder.file("missing.fdb")) +
+      "INSERT INTO CONEXION VALUES (6, 'Perdida', " + SqlLiteral(shared->folder.File("missing.fdb")) +
       ", '127.0.0.1', 'S');\n" +
       "INSERT INTO PERF_CONEX VALUES ('VENTAS', 1);\n"
       "INSERT INTO PERF_CONEX VALUES ('VENTAS', 2);\n"
@@ -80,7 +80,7 @@ std::string SessionFixture::Erp(int id) { return shared->erp.at(id); }
 
 SessionMethodsSettings SessionFixture::Settings() { return SessionMethodsSettings{}; }
 
-SessionFixture::SessionFixture() : ini_(std::filesystem::path(iniFolder_.path()) / "OVST.ini") {}
+SessionFixture::SessionFixture() : ini_(std::filesystem::path(iniFolder_.Path()) / "OVST.ini") {}
 
 void SessionFixture::Rebuild() {
   methods_ = std::make_unique<TSessionMethods>(SessionMethodsContext{
@@ -92,7 +92,7 @@ void SessionFixture::Rebuild() {
 
 dsrest::MethodResult SessionFixture::Call(const std::string& method, std::vector<std::string> arguments,
                                           dsrest::Session* session) {
-  const dsrest::RegisteredMethod* registered = registry_.find(method);
+  const dsrest::RegisteredMethod* registered = registry_.Find(method);
   if (registered == nullptr) throw std::invalid_argument("not registered: " + method);
   std::vector<dsrest::CallContext::Argument> values;
   for (std::size_t i = 0; i < registered->spec.params.size(); ++i) {

@@ -18,11 +18,11 @@ class EndToEndTest : public SessionFixture {
     dsrest::MethodRegistry registry;
     RegisterSessionMethods(registry, *methods_);
     server_ = StartLoopbackServer(std::move(registry), 2);
-    client_ = std::make_unique<TestClient>(server_->port());
+    client_ = std::make_unique<TestClient>(server_->Port());
   }
   void TearDown() override {
     client_.reset();
-    if (server_) server_->stop();
+    if (server_) server_->Stop();
   }
 
   // GET of the method with its parameters in the path, in the session `sid` (a new one when
@@ -31,7 +31,7 @@ class EndToEndTest : public SessionFixture {
                                    const std::string& sid, unsigned expectedStatus = 200) {
     std::string target = RestTarget(method, parameters);
     if (!sid.empty()) target += "?sid=" + sid;
-    const Response response = client_->get(target);
+    const Response response = client_->Get(target);
     EXPECT_EQ(response.result_int(), expectedStatus) << target << " " << response.body();
     return {Json::parse(response.body()), SessionIdOf(response)};
   }
@@ -67,7 +67,7 @@ TEST_F(EndToEndTest, AnUnreadableLoginRequestIsTheTransportsError) {
             Json::parse(R"({"error":"Parámetros recibidos incorrectos"})"));
   // A request text nested too deep, sent as a string in a body, is one that does not parse.
   const std::string deep = R"({"LOGIN":"JDoe","X":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
-  const auto response = client_->send(boost::beast::http::verb::post, std::string(kRest) + "%22LoginJSON%22",
+  const auto response = client_->Send(boost::beast::http::verb::post, std::string(kRest) + "%22LoginJSON%22",
                                       Json{{"_parameters", {deep}}}.dump());
   EXPECT_EQ(response.result_int(), 500u);
   EXPECT_EQ(Json::parse(response.body()), Json::parse(R"({"error":"Parámetros recibidos incorrectos"})"));

@@ -98,12 +98,12 @@ TEST_F(ConfigStoreTest, WriteOverACaseVariantKeepsOneRowWithItsCase) {
   auto database = fb::Database::Attach(name_, testing::LocalServerSettings());
   fb::Transaction transaction(database, {.readOnly = true});
   fb::Statement select(transaction, "SELECT SECTION, OPTIONNAME, OPTIONVALUE FROM CONFIG");
-  select.execute();
-  ASSERT_TRUE(select.fetch());
-  EXPECT_EQ(select[0].asString(), "Server");
-  EXPECT_EQ(select[1].asString(), "Puerto");
-  EXPECT_EQ(select[2].asString(), "9443");
-  EXPECT_FALSE(select.fetch());
+  select.Execute();
+  ASSERT_TRUE(select.Fetch());
+  EXPECT_EQ(select[0].AsString(), "Server");
+  EXPECT_EQ(select[1].AsString(), "Puerto");
+  EXPECT_EQ(select[2].AsString(), "9443");
+  EXPECT_FALSE(select.Fetch());
 }
 
 TEST_F(ConfigStoreTest, ServiceSettingsDefaultWhenMissingOrClosed) {

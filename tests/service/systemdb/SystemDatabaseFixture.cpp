@@ -15,7 +15,7 @@
 namespace ovisto::testing {
 
 SystemDatabaseFixture::SystemDatabaseFixture()
-    : dataRoot_(std::filesystem::path(folder_.path()) / "Corvane" / "Ovisto"),
+    : dataRoot_(std::filesystem::path(folder_.Path()) / "Corvane" / "Ovisto"),
       defaultFolder_(dataRoot_ / "data"),
       ini_(dataRoot_ / "OVST.ini") {
   std::filesystem::create_directories(dataRoot_);

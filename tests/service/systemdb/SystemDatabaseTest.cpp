@@ -95,7 +95,7 @@ TEST_F(SystemDatabaseTest, SecondStartOpensAndRunsNothing) {
 }
 
 TEST_F(SystemDatabaseTest, IniFileNamingAnotherFolderIsUsedAndThatFolderCreated) {
-  const auto other = std::filesystem::path(folder_.path()) / "elsewhere" / "sys";
+  const auto other = std::filesystem::path(folder_.Path()) / "elsewhere" / "sys";
   ini_.WriteString("Sistema", "RutaBDSistema", other.string());
   auto database = Make();
   ASSERT_TRUE(database->FOpenBDOvisto());
@@ -171,7 +171,7 @@ TEST_F(SystemDatabaseTest, UnreadableExistingFileIsNotRecreated) {
 }
 
 TEST_F(SystemDatabaseTest, FolderThatCannotBeMadeIsReportedOnceAndNothingIsCreated) {
-  const auto blocker = std::filesystem::path(folder_.path()) / "a-file";
+  const auto blocker = std::filesystem::path(folder_.Path()) / "a-file";
   { std::ofstream(blocker) << "x"; }
   ini_.WriteString("Sistema", "RutaBDSistema", (blocker / "data").string());
   auto database = Make();
@@ -189,9 +189,9 @@ TEST_F(SystemDatabaseTest, ConnectionServesQueriesAndAFailedStartTriesToAttachOn
   const auto count = database->WithConnection([](fb::Database& db) {
     fb::Transaction transaction(db, {.readOnly = true});
     fb::Statement select(transaction, "SELECT COUNT(*) FROM PERFIL");
-    select.execute();
-    select.fetch();
-    return select[0].asInt64();
+    select.Execute();
+    select.Fetch();
+    return select[0].AsInt64();
   });
   EXPECT_EQ(count, 1);
 

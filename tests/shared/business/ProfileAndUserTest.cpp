@@ -28,8 +28,8 @@ class PerfilUsuarioTest : public testing::SystemTablesTest {
   // Fills `user` from the first row of `sql` as the login check does.
   void LoadFromSelect(TUsuario& user, const std::string& sql) {
     fb::Statement query(Tx(), sql);
-    query.execute();
-    ASSERT_TRUE(query.fetch()) << sql;
+    query.Execute();
+    ASSERT_TRUE(query.Fetch()) << sql;
     user.LoadFromDataSet(query);
   }
 };
@@ -110,8 +110,8 @@ TEST_F(PerfilUsuarioTest, UserLoadFromDataSetNeedsTheSevenTextsButNotTheProfile)
 
   TUsuario withoutEmail;
   fb::Statement query(Tx(), "SELECT USUARIO_, NOMBRE, LOGIN, PASS, NOMBRE_COMPLETO, EMAILCC, PERFIL_ FROM USUARIO");
-  query.execute();
-  ASSERT_TRUE(query.fetch());
+  query.Execute();
+  ASSERT_TRUE(query.Fetch());
   EXPECT_THROW(withoutEmail.LoadFromDataSet(query), fb::DbError);
   EXPECT_EQ(FlagsOf(withoutEmail), (Flags{true, false, false}));
 }

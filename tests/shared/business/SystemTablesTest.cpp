@@ -20,15 +20,15 @@ void SystemTablesTest::SetUp() {
 
 void SystemTablesTest::TearDown() { transaction_.reset(); }
 
-void SystemTablesTest::Run(std::string_view sql) { Tx().executeImmediate(sql); }
+void SystemTablesTest::Run(std::string_view sql) { Tx().ExecuteImmediate(sql); }
 
 std::optional<std::string> SystemTablesTest::Scalar(std::string_view sql) {
   fb::Statement select(Tx(), sql);
-  select.execute();
-  if (!select.fetch()) throw std::runtime_error("no row from: " + std::string(sql));
+  select.Execute();
+  if (!select.Fetch()) throw std::runtime_error("no row from: " + std::string(sql));
   const fb::Field field = select[0];
-  if (field.isNull()) return std::nullopt;
-  return field.asString();
+  if (field.IsNull()) return std::nullopt;
+  return field.AsString();
 }
 
 std::int64_t SystemTablesTest::Count(std::string_view table) {

@@ -93,21 +93,21 @@ TEST(Actualizacion, LoadFromStringsRaisesOnAValueThatDoesNotConvert) {
 class DownloadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    programa.etiqueta = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    update.SetPrograma(&programa);
-    update.SetStatusCallback([this](const std::string& text, std::int16_t level) {
-      std::lock_guard guard(statusLock);
-      statuses.emplace_back(text, level);
+    programa_.etiqueta = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    update_.SetPrograma(&programa_);
+    update_.SetStatusCallback([this](const std::string& text, std::int16_t level) {
+      std::lock_guard guard(statusLock_);
+      statuses_.emplace_back(text, level);
     });
-    update.major = 3;
-    update.minor = 0;
-    update.release = 0;
-    update.build = 5;
+    update_.major = 3;
+    update_.minor = 0;
+    update_.release = 0;
+    update_.build = 5;
   }
 
   fs::path Folder() const {
     return fs::path(TVistaPaths::GetInstance().GetAppDataPath()) / "Corvane/CSupdates" /
-           programa.etiqueta;
+           programa_.etiqueta;
   }
 
   std::vector<std::string> FilesInFolder() const {
@@ -127,8 +127,8 @@ class DownloadTest : public ::testing::Test {
   }
 
   std::vector<Status> TakeStatuses() {
-    std::lock_guard guard(statusLock);
-    return std::exchange(statuses, {});
+    std::lock_guard guard(statusLock_);
+    return std::exchange(statuses_, {});
   }
 
   void ExpectFailureMentioning(const std::string& fragment) {
@@ -139,11 +139,11 @@ class DownloadTest : public ::testing::Test {
     EXPECT_NE(seen[1].first.find(fragment), std::string::npos) << seen[1].first;
   }
 
-  testing::LoopbackHttpServer server;
-  TPrograma programa;
-  TActualizacion update;
-  std::mutex statusLock;
-  std::vector<Status> statuses;
+  testing::LoopbackHttpServer server_;
+  TPrograma programa_;
+  TActualizacion update_;
+  std::mutex statusLock_;
+  std::vector<Status> statuses_;
 };
 
 TEST_F(DownloadTest, SavesTheInstallerUnderItsNameAndVersion) {
@@ -163,49 +163,49 @@ TEST_F(DownloadTest, SavesTheInstallerUnderItsNameAndVersion) {
     SCOPED_TRACE(c.requested);
     fs::remove_all(Folder());
     const std::string body = std::string("installer of ") + c.servedPath;
-    server.Serve(c.servedPath, {200, body});
-    update.urlInstalacion = server.Url(c.requested);
+    server_.Serve(c.servedPath, {200, body});
+    update_.urlInstalacion = server_.Url(c.requested);
 
     std::string saved;
-    ASSERT_TRUE(update.Download(saved));
+    ASSERT_TRUE(update_.Download(saved));
     EXPECT_EQ(TakeStatuses(), std::vector<Status>({{"Descarga completa", 0}}));
     EXPECT_EQ(fs::path(saved), Folder() / c.fileName);
     EXPECT_EQ(Content(saved), body);
     EXPECT_EQ(FilesInFolder(), std::vector<std::string>({c.fileName}));
   }
   const fs::path commonFolder = fs::path(TVistaPaths::GetInstance().GetCommonAppDataPath()) /
-                                "Corvane/CSupdates" / programa.etiqueta;
+                                "Corvane/CSupdates" / programa_.etiqueta;
   EXPECT_TRUE(fs::is_directory(commonFolder));
 }
 
 TEST_F(DownloadTest, SecondDownloadReplacesTheFirstAndAnEarlierCancelDoesNotStopIt) {
-  update.urlInstalacion = server.Url("/setup.exe");
-  server.Serve("/setup.exe", {200, "first"});
+  update_.urlInstalacion = server_.Url("/setup.exe");
+  server_.Serve("/setup.exe", {200, "first"});
   std::string saved;
-  ASSERT_TRUE(update.Download(saved));
+  ASSERT_TRUE(update_.Download(saved));
 
-  server.Serve("/setup.exe", {200, "second, longer"});
-  update.CancelDownload();  // before the run: each run starts uncancelled
+  server_.Serve("/setup.exe", {200, "second, longer"});
+  update_.CancelDownload();  // before the run: each run starts uncancelled
   std::string savedAgain;
-  ASSERT_TRUE(update.Download(savedAgain));
+  ASSERT_TRUE(update_.Download(savedAgain));
   EXPECT_EQ(savedAgain, saved);
   EXPECT_EQ(Content(saved), "second, longer");
   EXPECT_EQ(FilesInFolder(), std::vector<std::string>({"setup 3.0.0.5.exe"}));
 }
 
 TEST_F(DownloadTest, CancelMidTransferKeepsThePreviousFileAndReportsTheCancel) {
-  update.urlInstalacion = server.Url("/setup.exe");
-  server.Serve("/setup.exe", {200, "previous installer"});
+  update_.urlInstalacion = server_.Url("/setup.exe");
+  server_.Serve("/setup.exe", {200, "previous installer"});
   std::string saved;
-  ASSERT_TRUE(update.Download(saved));
+  ASSERT_TRUE(update_.Download(saved));
   TakeStatuses();
 
-  server.Serve("/setup.exe", {200, std::string(2'000'000, 'x'), 1024, std::chrono::milliseconds(5)});
+  server_.Serve("/setup.exe", {200, std::string(2'000'000, 'x'), 1024, std::chrono::milliseconds(5)});
   std::string savedByCancelledRun = "untouched";
   bool result = true;
-  std::thread download([&] { result = update.Download(savedByCancelledRun); });
-  ASSERT_TRUE(server.WaitUntilStreaming());
-  update.CancelDownload();
+  std::thread download([&] { result = update_.Download(savedByCancelledRun); });
+  ASSERT_TRUE(server_.WaitUntilStreaming());
+  update_.CancelDownload();
   download.join();
 
   EXPECT_FALSE(result);
@@ -216,40 +216,40 @@ TEST_F(DownloadTest, CancelMidTransferKeepsThePreviousFileAndReportsTheCancel) {
 }
 
 TEST_F(DownloadTest, ErrorAnswerIsAFailureAndSavesNothing) {
-  update.urlInstalacion = server.Url("/missing.exe");
+  update_.urlInstalacion = server_.Url("/missing.exe");
   std::string saved = "untouched";
-  EXPECT_FALSE(update.Download(saved));
+  EXPECT_FALSE(update_.Download(saved));
   ExpectFailureMentioning("404");
   EXPECT_EQ(saved, "untouched");
   EXPECT_TRUE(FilesInFolder().empty());
 }
 
 TEST_F(DownloadTest, UnreachableServerIsAFailureAndSavesNothing) {
-  update.urlInstalacion =
+  update_.urlInstalacion =
       "http://127.0.0.1:" + std::to_string(testing::UnusedLoopbackPort()) + "/setup.exe";
   std::string saved;
-  EXPECT_FALSE(update.Download(saved));
-  ExpectFailureMentioning(update.urlInstalacion);
+  EXPECT_FALSE(update_.Download(saved));
+  ExpectFailureMentioning(update_.urlInstalacion);
   EXPECT_TRUE(FilesInFolder().empty());
 }
 
 TEST_F(DownloadTest, AddressWithoutAFileNameIsRefused) {
   for (const char* path : {"/", "/downloads/", ""}) {
-    update.urlInstalacion = server.Url(path);
+    update_.urlInstalacion = server_.Url(path);
     std::string saved;
-    EXPECT_FALSE(update.Download(saved)) << path;
+    EXPECT_FALSE(update_.Download(saved)) << path;
     ExpectFailureMentioning("names no file");
   }
 }
 
 TEST_F(DownloadTest, LabelThatCannotNameAFolderIsRefused) {
-  server.Serve("/setup.exe", {200, "installer"});
-  update.urlInstalacion = server.Url("/setup.exe");
+  server_.Serve("/setup.exe", {200, "installer"});
+  update_.urlInstalacion = server_.Url("/setup.exe");
   const fs::path updates = fs::path(TVistaPaths::GetInstance().GetAppDataPath()) / "Corvane";
   for (const char* label : {"../escape", "a/b", "", ".", "con espacio", "ñu", "x\\y"}) {
-    programa.etiqueta = label;
+    programa_.etiqueta = label;
     std::string saved;
-    EXPECT_FALSE(update.Download(saved)) << label;
+    EXPECT_FALSE(update_.Download(saved)) << label;
     ExpectFailureMentioning("program label");
   }
   EXPECT_FALSE(fs::exists(updates / "escape"));

@@ -92,13 +92,13 @@ class VersionCopyTest : public ::testing::Test {
 
   TVersion MakeSource() {
     TVersion source(3, 0, 0, 5);
-    source.programa = &programa;
+    source.programa = &programa_;
     AddUpdate(source, "http://127.0.0.1/a.exe", 5);
     AddUpdate(source, "http://127.0.0.1/b.exe", 6);
     return source;
   }
 
-  TPrograma programa;
+  TPrograma programa_;
 };
 
 TEST_F(VersionCopyTest, CopyingCarriesTheUpdateRecordsButNotTheProgram) {
@@ -125,7 +125,7 @@ TEST_F(VersionCopyTest, SelfAssignmentKeepsEverything) {
   ASSERT_EQ(version.actualizaciones.size(), 2u);
   EXPECT_EQ(version.actualizaciones[0]->urlInstalacion, "http://127.0.0.1/a.exe");
   EXPECT_EQ(version.actualizaciones[1]->urlInstalacion, "http://127.0.0.1/b.exe");
-  EXPECT_EQ(version.programa, &programa);
+  EXPECT_EQ(version.programa, &programa_);
 }
 
 }  // namespace

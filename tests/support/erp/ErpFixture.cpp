@@ -89,7 +89,7 @@ void Load(const fs::path& file, const std::string& schema, const std::string& da
   auto database = fb::Database::Create(std::string(kLocalServerHost) + ":" + file.string(), LoadSettings());
   fb::RunScript(database, schema);
   fb::RunScript(database, data);
-  database.close();
+  database.Close();
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ std::string ErpTemplatePath() {
   return file.string();
 }
 
-ErpFixture::ErpFixture() : path_(folder_.file("erp.fdb")) {
+ErpFixture::ErpFixture() : path_(folder_.File("erp.fdb")) {
   fs::copy_file(ErpTemplatePath(), path_);
   fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                              fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);

@@ -22,9 +22,9 @@ class ErpFixture {
   ErpFixture& operator=(const ErpFixture&) = delete;
 
   // "127.0.0.1:<folder>/erp.fdb"
-  const std::string& connectionString() const { return connectionString_; }
+  const std::string& ConnectionString() const { return connectionString_; }
   // The database file's path on the server host.
-  const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
 
   // Runs a script (fb::RunScript) on this copy with a UTF-8 connection and commits: for tests
   // that need the data changed.

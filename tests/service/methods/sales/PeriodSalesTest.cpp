@@ -260,7 +260,7 @@ TEST_F(PeriodSalesTest, ValuesThatDoNotConvertKeepTheirPresets) {
 
 TEST_F(PeriodSalesTest, WordsPastedIntoTheStatementOutsideTheirListAreRefusedBeforeAnySql) {
   // With the database gone, any statement would fail to connect: the refusals below never try.
-  std::filesystem::remove(erp_.path());
+  std::filesystem::remove(erp_.Path());
   struct Case {
     std::string method;
     Json options;
