@@ -64,7 +64,9 @@ bool IsMismatch(const std::vector<OpenSslReason>& reasons) {
 
 [[noreturn]] void Fail(TlsErrorKind kind, const std::filesystem::path& file, const std::string& what) {
     auto reasons = TakeErrorQueue();
-    throw TlsError(kind, file, what + " '" + file.string() + "': " + Describe(reasons), std::move(reasons));
+    // The message first: the order in which arguments are evaluated is not fixed.
+    std::string message = what + " '" + file.string() + "': " + Describe(reasons);
+    throw TlsError(kind, file, std::move(message), std::move(reasons));
 }
 
 [[noreturn]] void FailClassified(TlsErrorKind fallback, const std::filesystem::path& file, const std::string& what) {
@@ -72,7 +74,8 @@ bool IsMismatch(const std::vector<OpenSslReason>& reasons) {
     TlsErrorKind kind = fallback;
     if (IsWrongPassKey(reasons)) kind = TlsErrorKind::WrongPassKey;
     else if (IsMismatch(reasons)) kind = TlsErrorKind::KeyCertificateMismatch;
-    throw TlsError(kind, file, what + " '" + file.string() + "': " + Describe(reasons), std::move(reasons));
+    std::string message = what + " '" + file.string() + "': " + Describe(reasons);
+    throw TlsError(kind, file, std::move(message), std::move(reasons));
 }
 
 int PassKeyCallback(char* buffer, int size, int /*rwflag*/, void* user) {

@@ -144,7 +144,8 @@ StatementText CountStatementText(const StatementText& paged) {
 }
 
 void BindParameters(fb::Statement& statement, const StatementText& text) {
-  for (const auto& [name, value] : text.parameters) {
+  for (const auto& parameter : text.parameters) {
+    const std::string& name = parameter.first;
     std::visit(Overloaded{[&](std::monostate) { statement.SetNull(name); },
                           [&](std::int32_t v) { statement.SetInt32(name, v); },
                           [&](std::int64_t v) { statement.SetInt64(name, v); },
@@ -152,7 +153,7 @@ void BindParameters(fb::Statement& statement, const StatementText& text) {
                           [&](const std::string& v) { statement.SetText(name, v); },
                           [&](const fb::Date& v) { statement.SetDate(name, v); },
                           [&](const fb::Timestamp& v) { statement.SetTimestamp(name, v); }},
-               value);
+               parameter.second);
   }
 }
 

@@ -60,6 +60,11 @@ TEST(TlsContext, LoadsEveryKeyFormAndClassifiesFailures) {
             EXPECT_EQ(e.Kind(), *c.failure) << c.name << ": " << ToString(e.Kind()) << ": " << e.what();
             EXPECT_EQ(!e.Reasons().empty(), c.openSslReasons) << c.name << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find(e.File().filename().string()), std::string::npos) << c.name;
+            // The message names the OpenSSL reasons the error carries.
+            if (c.openSslReasons) {
+                EXPECT_EQ(std::string(e.what()).find("no OpenSSL error reported"), std::string::npos)
+                    << c.name << ": " << e.what();
+            }
             if (!c.passKey.empty()) {
                 EXPECT_EQ(std::string(e.what()).find(c.passKey), std::string::npos) << c.name;
             }

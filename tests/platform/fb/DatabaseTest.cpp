@@ -94,7 +94,7 @@ TEST(DatabaseTest, MovedDatabaseKeepsItsTransactionsWorking) {
   auto first = Database::Create(LocalServerPath(folder, "moved.fdb"), LocalServerSettings());
   Transaction transaction(first);
   Database second = std::move(first);
-  EXPECT_FALSE(first.IsConnected());
+  EXPECT_FALSE(first.IsConnected());  // NOLINT(bugprone-use-after-move): the moved-from state
   Statement statement(transaction, "SELECT 1 FROM RDB$DATABASE");
   statement.Execute();
   EXPECT_TRUE(statement.Fetch());
