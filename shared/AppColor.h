@@ -18,6 +18,8 @@ struct TColor {
 };
 
 // Always the same green: red 8, green 158, blue 95 (0x5F9E08).
-constexpr TColor GetAppColor() { return TColor{0x5F9E08}; }
+constexpr TColor GetAppColor() {
+  return TColor{0x5F9E08};
+}
 
 }  // namespace ovisto

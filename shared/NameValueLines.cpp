@@ -6,7 +6,8 @@ namespace ovisto {
 std::string ValueOf(const std::vector<std::string>& lines, std::string_view name) {
   for (const std::string& line : lines) {
     const std::size_t equals = line.find('=');
-    if (equals != std::string::npos && rtl::EqualsIgnoringAsciiCase(std::string_view(line).substr(0, equals), name)) {
+    if (equals != std::string::npos &&
+        rtl::EqualsIgnoringAsciiCase(std::string_view(line).substr(0, equals), name)) {
       return line.substr(equals + 1);
     }
   }

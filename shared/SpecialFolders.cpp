@@ -85,8 +85,7 @@ void TVistaPaths::SetAppDataPath(const EnvLookup& environment, const std::string
   appDataPath_ = ResolvedOr(folder, fallback);
 }
 
-void TVistaPaths::SetCommonAppDataPath(const EnvLookup& environment,
-                                       const std::string& fallback) {
+void TVistaPaths::SetCommonAppDataPath(const EnvLookup& environment, const std::string& fallback) {
   const std::optional<std::string> folder = AbsoluteFrom(environment, "OVISTO_COMMON_DATA_DIR");
   commonAppDataPath_ = ResolvedOr(folder.value_or("/var/lib"), fallback);
 }
@@ -122,7 +121,9 @@ std::string TVistaPaths::GetSubPath() const {
   return subPath_;
 }
 
-bool TVistaPaths::CreateAppDataSubPath() const { return CreateSubPathBelow(appDataPath_); }
+bool TVistaPaths::CreateAppDataSubPath() const {
+  return CreateSubPathBelow(appDataPath_);
+}
 
 bool TVistaPaths::CreateCommonAppDataSubPath() const {
   return CreateSubPathBelow(commonAppDataPath_);

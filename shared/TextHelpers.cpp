@@ -1,9 +1,9 @@
 #include "shared/TextHelpers.h"
 
+#include <cstddef>
+
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
-
-#include <cstddef>
 
 namespace ovisto {
 namespace {

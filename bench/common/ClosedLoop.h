@@ -11,13 +11,13 @@ namespace ovisto::bench {
 
 // Latencies of one kind of call, gathered over one or several runs.
 struct Sample {
-    std::vector<double> ms;
-    double seconds = 0;
-    long errors = 0;
+  std::vector<double> ms;
+  double seconds = 0;
+  long errors = 0;
 
-    double Percentile(int p);
-    double Mean() const;
-    double PerSecond() const { return seconds > 0 ? static_cast<double>(ms.size()) / seconds : 0; }
+  double Percentile(int p);
+  double Mean() const;
+  double PerSecond() const { return seconds > 0 ? static_cast<double>(ms.size()) / seconds : 0; }
 };
 
 // Runs a call in a loop on `clients` threads for `length` and adds the latencies to `sample`.

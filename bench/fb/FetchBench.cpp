@@ -31,7 +31,8 @@ SET TERM ^ ;
 EXECUTE BLOCK AS
   DECLARE I INTEGER = 0;
 BEGIN
-  WHILE (I < )sql" + std::to_string(kRows) + R"sql() DO
+  WHILE (I < )sql" + std::to_string(kRows) +
+                            R"sql() DO
   BEGIN
     INSERT INTO BENCH VALUES (:I, MOD(:I, 30000), :I * 1000003, :I / 7.0, :I * 0.5,
       DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01'), DATEADD(:I SECOND TO TIMESTAMP '2020-01-01 00:00:00'),
@@ -57,7 +58,8 @@ long FetchAll(fb::Database& database, bool readColumns) {
   while (statement.Fetch()) {
     ++rows;
     if (!readColumns) continue;
-    for (std::size_t i = 0; i < statement.ColumnCount(); ++i) bytes += statement.Field(i).AsString().size();
+    for (std::size_t i = 0; i < statement.ColumnCount(); ++i)
+      bytes += statement.Field(i).AsString().size();
   }
   if (readColumns && bytes == 0) std::puts("no data read");
   return rows;

@@ -3,7 +3,8 @@
 // HTTPS interface and as the same statement run directly through platform/fb (a connection per
 // call, every column of every row read, as the service does), at 1 and 16 clients at once.
 //
-//   bench_methods [connection string, default 127.0.0.1:/var/tmp/ovisto-bench/erp.fdb] [seconds per run, default 5]
+//   bench_methods [connection string, default 127.0.0.1:/var/tmp/ovisto-bench/erp.fdb] [seconds per
+//   run, default 5]
 
 #include <algorithm>
 #include <atomic>
@@ -19,24 +20,24 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/common/ClosedLoop.h"
 #include "platform/dsrest/Server.h"
 #include "platform/fb/Database.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/FormatDateTime.h"
+#include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/IniFile.h"
 #include "service/frame/DataMethod.h"
 #include "service/frame/FrameServices.h"
 #include "service/frame/Options.h"
 #include "service/frame/StatementText.h"
+#include "service/host/ServerMethods.h"
 #include "service/methods/sales/PeriodSales.h"
 #include "service/session/SessionMethods.h"
-#include "service/host/ServerMethods.h"
-#include "bench/common/ClosedLoop.h"
-#include "platform/rtl/DateTime.h"
-#include "platform/rtl/FormatDateTime.h"
-#include "platform/rtl/FormatSettings.h"
-#include "tests/support/RecordingLog.h"
 #include "tests/support/LoopbackServer.h"
+#include "tests/support/RecordingLog.h"
 #include "tests/support/TestClient.h"
 #include "tests/support/TestDatabase.h"
 
@@ -52,7 +53,8 @@ std::atomic<std::size_t> gTextRead{0};
 
 // A day relative to today as requests write it: dd-mm-yyyy.
 std::string DayText(int daysFromToday) {
-  return rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() + daysFromToday, rtl::ServiceFormatSettings());
+  return rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() + daysFromToday,
+                             rtl::ServiceFormatSettings());
 }
 
 struct Scenario {
@@ -72,17 +74,21 @@ struct RunResult {
 
 // Runs `call` from `clients` threads for `length`; each thread gets its own state from `makeState`.
 template <typename State>
-RunResult Run(int clients, std::chrono::duration<double> length, const std::function<State()>& makeState,
+RunResult Run(int clients, std::chrono::duration<double> length,
+              const std::function<State()>& makeState,
               const std::function<std::size_t(State&)>& call) {
   std::atomic<std::size_t> rows{0};
   bench::Sample sample;
-  bench::Measure(clients, length, [&]() -> std::function<bool()> {
-    auto state = std::make_shared<State>(makeState());
-    return [state, &rows, &call] {
-      rows = call(*state);
-      return true;
-    };
-  }, sample);
+  bench::Measure(
+      clients, length,
+      [&]() -> std::function<bool()> {
+        auto state = std::make_shared<State>(makeState());
+        return [state, &rows, &call] {
+          rows = call(*state);
+          return true;
+        };
+      },
+      sample);
   RunResult result;
   result.calls = static_cast<long>(sample.ms.size());
   result.errors = sample.errors;
@@ -109,16 +115,19 @@ std::size_t RunDirect(const std::string& database, const StatementText& text) {
   std::size_t rows = 0;
   while (statement.Fetch()) {
     ++rows;
-    for (std::size_t i = 0; i < statement.ColumnCount(); ++i) gTextRead += statement.Field(i).AsString().size();
+    for (std::size_t i = 0; i < statement.ColumnCount(); ++i)
+      gTextRead += statement.Field(i).AsString().size();
   }
   return rows;
 }
 
 void Print(const char* title, int clients, const RunResult& https, const RunResult& direct) {
-  std::printf("%-44s %2d client(s)  HTTPS %8.1f ms mean %8.1f ms p50 %7.2f calls/s | direct %8.1f ms mean %7.2f "
-              "calls/s | ratio %.2f  (%zu rows, %ld+%ld errors)\n",
-              title, clients, https.meanMs, https.p50Ms, https.callsPerSecond, direct.meanMs, direct.callsPerSecond,
-              direct.meanMs > 0 ? https.meanMs / direct.meanMs : 0.0, https.rows, https.errors, direct.errors);
+  std::printf(
+      "%-44s %2d client(s)  HTTPS %8.1f ms mean %8.1f ms p50 %7.2f calls/s | direct %8.1f ms mean %7.2f "
+      "calls/s | ratio %.2f  (%zu rows, %ld+%ld errors)\n",
+      title, clients, https.meanMs, https.p50Ms, https.callsPerSecond, direct.meanMs,
+      direct.callsPerSecond, direct.meanMs > 0 ? https.meanMs / direct.meanMs : 0.0, https.rows,
+      https.errors, direct.errors);
   std::fflush(stdout);
 }
 
@@ -133,11 +142,18 @@ int main(int argc, char** argv) {
   rtl::IniFile ini("/dev/null");
   // Only the data methods are called: no system database behind the session methods.
   const SessionMethodsSettings sessionSettings;
-  SessionMethodsContext context{
-      log, [](const std::function<void(fb::Database&)>&) { throw std::runtime_error("sin base de datos de sistema"); },
-      ini, std::nullopt, minVersion, testing::LocalServerSettings(), sessionSettings};
+  SessionMethodsContext context{log,
+                                [](const std::function<void(fb::Database&)>&) {
+                                  throw std::runtime_error("sin base de datos de sistema");
+                                },
+                                ini,
+                                std::nullopt,
+                                minVersion,
+                                testing::LocalServerSettings(),
+                                sessionSettings};
   TSessionMethods sessionMethods{std::move(context)};
-  const FrameServices frame{log, minVersion, "/tmp/ovisto-bench-sql", testing::LocalServerSettings()};
+  const FrameServices frame{log, minVersion, "/tmp/ovisto-bench-sql",
+                            testing::LocalServerSettings()};
 
   // A session is logged on with the database selected, as after LoginJSON and SeleccionarBD, by
   // one call of a method of the bench's own.
@@ -150,18 +166,22 @@ int main(int argc, char** argv) {
                  call.Session().Set("PARAM_DESCRIPCION", "Banco de pruebas");
                  return true;
                });
-  const std::unique_ptr<dsrest::Server> server = testing::StartLoopbackServer(std::move(registry), 16);
+  const std::unique_ptr<dsrest::Server> server =
+      testing::StartLoopbackServer(std::move(registry), 16);
 
   const std::vector<Scenario> scenarios = {
-      {"GetVentasFechas GR DAY, last 365 days", &kGetVentasFechas,
+      {"GetVentasFechas GR DAY, last 365 days",
+       &kGetVentasFechas,
        {{"GR", "DAY"}, {"CT", 0}, {"FI", DayText(-365)}, {"FF", DayText(-1)}}},
-      {"GetAlbaranesDetalle, last 30 days", &kGetAlbaranesDetalle,
+      {"GetAlbaranesDetalle, last 30 days",
+       &kGetAlbaranesDetalle,
        {{"CT", 0}, {"FI", DayText(-30)}, {"FF", DayText(-1)}}},
   };
   std::printf("database %s, %.0f s per run\n", database.c_str(), length.count());
   for (const Scenario& scenario : scenarios) {
     const StatementText text = StatementOf(scenario);
-    const std::string target = testing::RestTarget(scenario.method->name, {scenario.request.dump()});
+    const std::string target =
+        testing::RestTarget(scenario.method->name, {scenario.request.dump()});
     for (const int clients : {1, 16}) {
       struct HttpsClient {
         std::unique_ptr<testing::TestClient> client;
@@ -177,7 +197,8 @@ int main(int argc, char** argv) {
           [&](HttpsClient& state) -> std::size_t {
             const auto response = state.client->Get(target + "?sid=" + state.sid);
             const Json answer = Json::parse(response.body())["result"][0];
-            if (answer.contains("ERROR")) throw std::runtime_error(answer["ERROR"].get<std::string>());
+            if (answer.contains("ERROR"))
+              throw std::runtime_error(answer["ERROR"].get<std::string>());
             return answer["DATA"].size();
           });
       const RunResult direct = Run<int>(

@@ -15,12 +15,12 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/ClosedLoop.h"
 #include "platform/fb/Database.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
-#include "bench/common/ClosedLoop.h"
-#include "tests/support/RecordingLog.h"
 #include "tests/support/ClientSession.h"
+#include "tests/support/RecordingLog.h"
 #include "tests/support/ServiceUnderTest.h"
 #include "tests/support/TestDatabase.h"
 
@@ -47,7 +47,8 @@ bool RunStatement(fb::Database& attachment) {
   while (select.Fetch()) {
     bytes += select["NOMBRE"].AsString().size() + select["FECHA"].AsString().size();
     bytes += static_cast<std::size_t>(select["ID"].AsInt64() + select["CANTIDAD"].AsInt64());
-    bytes += select["PRECIO"].IsNull() ? 0 : static_cast<std::size_t>(select["PRECIO"].AsDouble() > 0);
+    bytes +=
+        select["PRECIO"].IsNull() ? 0 : static_cast<std::size_t>(select["PRECIO"].AsDouble() > 0);
     ++rows;
   }
   select.Close();
@@ -78,44 +79,59 @@ int main(int argc, char** argv) {
       probe.LogInAndSelect();
       const Reply reply = probe.Call(kMethod, {kAllRows});
       const auto rows = std::count(reply.body.begin(), reply.body.end(), '{') - 2;
-      if (reply.status != 200 || rows != kRows) throw std::runtime_error("unexpected answer: " + reply.body);
+      if (reply.status != 200 || rows != kRows)
+        throw std::runtime_error("unexpected answer: " + reply.body);
       answerLength = reply.body.size();
     }
 
-    std::printf("bench_service: %s with CT 0 (%d rows, %zu-byte answer), %zu server threads, %.1f s per kind "
-                "and client count in %d alternating rounds\n",
-                kMethod, kRows, answerLength, threads, secondsPerRun, kRounds);
-    std::printf("  server: the method over HTTPS; direct: the same SQL through platform/fb with an attachment of\n"
-                "  its own per run, as the frame does; open: the same SQL on an attachment kept open\n");
-    std::printf("%7s | %-20s %7s | %-20s %7s | %-20s | %-21s | %s\n", "clients", "server p50 / p99 ms", "calls/s",
-                "direct p50 / p99 ms", "runs/s", "open p50 / p99 ms", "server-direct p50/p99", "errors");
+    std::printf(
+        "bench_service: %s with CT 0 (%d rows, %zu-byte answer), %zu server threads, %.1f s per kind "
+        "and client count in %d alternating rounds\n",
+        kMethod, kRows, answerLength, threads, secondsPerRun, kRounds);
+    std::printf(
+        "  server: the method over HTTPS; direct: the same SQL through platform/fb with an attachment of\n"
+        "  its own per run, as the frame does; open: the same SQL on an attachment kept open\n");
+    std::printf("%7s | %-20s %7s | %-20s %7s | %-20s | %-21s | %s\n", "clients",
+                "server p50 / p99 ms", "calls/s", "direct p50 / p99 ms", "runs/s",
+                "open p50 / p99 ms", "server-direct p50/p99", "errors");
     for (const int clients : {1, 16}) {
       Sample server, direct, open;
       const auto slice = length / kRounds;
       for (int round = 0; round < kRounds; ++round) {
-        Measure(clients, slice, [&] {
-          auto session = std::make_shared<ClientSession>(service.Port());
-          session->LogInAndSelect();
-          return std::function<bool()>([session, answerLength] {
-            const Reply reply = session->Call(kMethod, {kAllRows});
-            return reply.status == 200 && reply.body.size() == answerLength;
-          });
-        }, server);
-        Measure(clients, slice, [&] {
-          return std::function<bool()>([&service] { return RunWithOwnAttachment(service.ErpDatabase()); });
-        }, direct);
-        Measure(clients, slice, [&] {
-          auto attachment = std::make_shared<fb::Database>(fb::Database::Attach(service.ErpDatabase(),
-                                                                                 LocalServerSettings()));
-          return std::function<bool()>([attachment] { return RunStatement(*attachment); });
-        }, open);
+        Measure(
+            clients, slice,
+            [&] {
+              auto session = std::make_shared<ClientSession>(service.Port());
+              session->LogInAndSelect();
+              return std::function<bool()>([session, answerLength] {
+                const Reply reply = session->Call(kMethod, {kAllRows});
+                return reply.status == 200 && reply.body.size() == answerLength;
+              });
+            },
+            server);
+        Measure(
+            clients, slice,
+            [&] {
+              return std::function<bool()>(
+                  [&service] { return RunWithOwnAttachment(service.ErpDatabase()); });
+            },
+            direct);
+        Measure(
+            clients, slice,
+            [&] {
+              auto attachment = std::make_shared<fb::Database>(
+                  fb::Database::Attach(service.ErpDatabase(), LocalServerSettings()));
+              return std::function<bool()>([attachment] { return RunStatement(*attachment); });
+            },
+            open);
       }
       const double serverP50 = server.Percentile(50), serverP99 = server.Percentile(99);
       const double directP50 = direct.Percentile(50), directP99 = direct.Percentile(99);
-      std::printf("%7d | %8.2f / %8.2f %9.0f | %8.2f / %8.2f %9.0f | %8.2f / %8.2f | %9.2f / %8.2f | %ld\n", clients,
-                  serverP50, serverP99, server.PerSecond(), directP50, directP99, direct.PerSecond(),
-                  open.Percentile(50), open.Percentile(99), serverP50 - directP50, serverP99 - directP99,
-                  server.errors + direct.errors + open.errors);
+      std::printf(
+          "%7d | %8.2f / %8.2f %9.0f | %8.2f / %8.2f %9.0f | %8.2f / %8.2f | %9.2f / %8.2f | %ld\n",
+          clients, serverP50, serverP99, server.PerSecond(), directP50, directP99,
+          direct.PerSecond(), open.Percentile(50), open.Percentile(99), serverP50 - directP50,
+          serverP99 - directP99, server.errors + direct.errors + open.errors);
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_service: %s\n", error.what());

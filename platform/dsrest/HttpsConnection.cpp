@@ -13,119 +13,132 @@ namespace http = boost::beast::http;
 namespace net = boost::asio;
 
 void ConnectionSet::Add(const std::shared_ptr<HttpsConnection>& connection) {
-    std::lock_guard lock(mutex_);
-    connections_.emplace(connection.get(), connection);
+  std::lock_guard lock(mutex_);
+  connections_.emplace(connection.get(), connection);
 }
 
 void ConnectionSet::Remove(const HttpsConnection* connection) {
-    std::lock_guard lock(mutex_);
-    connections_.erase(connection);
+  std::lock_guard lock(mutex_);
+  connections_.erase(connection);
 }
 
 void ConnectionSet::CloseAll() {
-    std::vector<std::shared_ptr<HttpsConnection>> live;
-    {
-        std::lock_guard lock(mutex_);
-        for (auto& [key, weak] : connections_) {
-            if (auto connection = weak.lock()) live.push_back(std::move(connection));
-        }
+  std::vector<std::shared_ptr<HttpsConnection>> live;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [key, weak] : connections_) {
+      if (auto connection = weak.lock()) live.push_back(std::move(connection));
     }
-    for (auto& connection : live) connection->Close();
+  }
+  for (auto& connection : live) connection->Close();
 }
 
 std::size_t ConnectionSet::Size() const {
-    std::lock_guard lock(mutex_);
-    return connections_.size();
+  std::lock_guard lock(mutex_);
+  return connections_.size();
 }
 
-HttpsConnection::HttpsConnection(net::ip::tcp::socket&& socket, std::shared_ptr<net::ssl::context> tls,
+HttpsConnection::HttpsConnection(net::ip::tcp::socket&& socket,
+                                 std::shared_ptr<net::ssl::context> tls,
                                  const RestDispatcher& dispatcher, const ConnectionLimits& limits,
                                  ConnectionSet& owner)
-    : tls_(std::move(tls)), stream_(std::move(socket), *tls_), dispatcher_(dispatcher), limits_(limits), owner_(owner) {
-    beast::error_code ec;
-    auto endpoint = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
-    if (!ec) peerAddress_ = endpoint.address().to_string();
+    : tls_(std::move(tls)),
+      stream_(std::move(socket), *tls_),
+      dispatcher_(dispatcher),
+      limits_(limits),
+      owner_(owner) {
+  beast::error_code ec;
+  auto endpoint = beast::get_lowest_layer(stream_).socket().remote_endpoint(ec);
+  if (!ec) peerAddress_ = endpoint.address().to_string();
 }
 
-HttpsConnection::~HttpsConnection() { owner_.Remove(this); }
+HttpsConnection::~HttpsConnection() {
+  owner_.Remove(this);
+}
 
 void HttpsConnection::Run() {
-    net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
-        beast::get_lowest_layer(self->stream_).expires_after(self->limits_.idleTimeout);
-        self->stream_.async_handshake(net::ssl::stream_base::server,
-                                      beast::bind_front_handler(&HttpsConnection::OnHandshake, self));
-    });
+  net::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+    beast::get_lowest_layer(self->stream_).expires_after(self->limits_.idleTimeout);
+    self->stream_.async_handshake(net::ssl::stream_base::server,
+                                  beast::bind_front_handler(&HttpsConnection::OnHandshake, self));
+  });
 }
 
 void HttpsConnection::Close() {
-    net::post(stream_.get_executor(), [self = shared_from_this()] {
-        self->closed_ = true;
-        beast::get_lowest_layer(self->stream_).close();
-    });
+  net::post(stream_.get_executor(), [self = shared_from_this()] {
+    self->closed_ = true;
+    beast::get_lowest_layer(self->stream_).close();
+  });
 }
 
 void HttpsConnection::OnHandshake(beast::error_code ec) {
-    if (ec || closed_) return;
-    ReadRequest();
+  if (ec || closed_) return;
+  ReadRequest();
 }
 
 void HttpsConnection::ReadRequest() {
-    parser_.emplace();
-    parser_->body_limit(limits_.bodyLimit);
-    parser_->header_limit(static_cast<std::uint32_t>(limits_.headerLimit));
-    beast::get_lowest_layer(stream_).expires_after(limits_.idleTimeout);
-    http::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&HttpsConnection::OnRead, shared_from_this()));
+  parser_.emplace();
+  parser_->body_limit(limits_.bodyLimit);
+  parser_->header_limit(static_cast<std::uint32_t>(limits_.headerLimit));
+  beast::get_lowest_layer(stream_).expires_after(limits_.idleTimeout);
+  http::async_read(stream_, buffer_, *parser_,
+                   beast::bind_front_handler(&HttpsConnection::OnRead, shared_from_this()));
 }
 
 void HttpsConnection::OnRead(beast::error_code ec, std::size_t /*bytes*/) {
-    if (closed_) return;
-    if (ec == http::error::end_of_stream) return Shutdown();
-    if (ec == http::error::body_limit) {
-        return Answer(ErrorResponse(http::status::payload_too_large,
-                                    "The request body is larger than " + std::to_string(limits_.bodyLimit) + " bytes",
-                                    11, false));
-    }
-    if (ec == http::error::header_limit) {
-        return Answer(ErrorResponse(http::status::request_header_fields_too_large,
-                                    "The request header is larger than " + std::to_string(limits_.headerLimit) +
-                                        " bytes",
-                                    11, false));
-    }
-    if (ec && ec.category() == http::make_error_code(http::error::bad_target).category() &&
-        ec != http::error::partial_message) {
-        return Answer(ErrorResponse(http::status::bad_request, "Malformed HTTP request: " + ec.message(), 11, false));
-    }
-    if (ec) return;  // timeout, reset or TLS failure: the connection ends
+  if (closed_) return;
+  if (ec == http::error::end_of_stream) return Shutdown();
+  if (ec == http::error::body_limit) {
+    return Answer(ErrorResponse(
+        http::status::payload_too_large,
+        "The request body is larger than " + std::to_string(limits_.bodyLimit) + " bytes", 11,
+        false));
+  }
+  if (ec == http::error::header_limit) {
+    return Answer(ErrorResponse(
+        http::status::request_header_fields_too_large,
+        "The request header is larger than " + std::to_string(limits_.headerLimit) + " bytes", 11,
+        false));
+  }
+  if (ec && ec.category() == http::make_error_code(http::error::bad_target).category() &&
+      ec != http::error::partial_message) {
+    return Answer(ErrorResponse(http::status::bad_request,
+                                "Malformed HTTP request: " + ec.message(), 11, false));
+  }
+  if (ec) return;  // timeout, reset or TLS failure: the connection ends
 
-    auto request = parser_->release();
-    HttpResponse response;
-    try {
-        response = dispatcher_.Handle(request, peerAddress_);
-    } catch (const std::exception& e) {
-        response = ErrorResponse(http::status::internal_server_error, e.what(), request.version(), false);
-    }
-    Answer(std::move(response));
+  auto request = parser_->release();
+  HttpResponse response;
+  try {
+    response = dispatcher_.Handle(request, peerAddress_);
+  } catch (const std::exception& e) {
+    response =
+        ErrorResponse(http::status::internal_server_error, e.what(), request.version(), false);
+  }
+  Answer(std::move(response));
 }
 
 void HttpsConnection::Answer(HttpResponse response) {
-    response_ = std::move(response);
-    beast::get_lowest_layer(stream_).expires_after(limits_.idleTimeout);
-    http::async_write(stream_, *response_,
-                      beast::bind_front_handler(&HttpsConnection::OnWrite, shared_from_this(), response_->need_eof()));
+  response_ = std::move(response);
+  beast::get_lowest_layer(stream_).expires_after(limits_.idleTimeout);
+  http::async_write(stream_, *response_,
+                    beast::bind_front_handler(&HttpsConnection::OnWrite, shared_from_this(),
+                                              response_->need_eof()));
 }
 
 void HttpsConnection::OnWrite(bool close, beast::error_code ec, std::size_t /*bytes*/) {
-    response_.reset();
-    if (ec || closed_) return;
-    if (close) return Shutdown();
-    ReadRequest();
+  response_.reset();
+  if (ec || closed_) return;
+  if (close) return Shutdown();
+  ReadRequest();
 }
 
 void HttpsConnection::Shutdown() {
-    beast::get_lowest_layer(stream_).expires_after(std::min(limits_.idleTimeout, std::chrono::milliseconds(5000)));
-    stream_.async_shutdown([self = shared_from_this()](beast::error_code) {
-        beast::get_lowest_layer(self->stream_).close();
-    });
+  beast::get_lowest_layer(stream_).expires_after(
+      std::min(limits_.idleTimeout, std::chrono::milliseconds(5000)));
+  stream_.async_shutdown([self = shared_from_this()](beast::error_code) {
+    beast::get_lowest_layer(self->stream_).close();
+  });
 }
 
 }  // namespace ovisto::dsrest

@@ -6,9 +6,9 @@
 // 12.0 -> 12, 1E20, NaN and infinities -> null), integers in decimal. Binary values
 // are written as null.
 
-#include <nlohmann/json.hpp>
-
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 namespace ovisto::dsrest {
 

@@ -12,10 +12,6 @@
 //                [](CallContext& call) -> MethodResult { return call.text(0); });
 // for free code with access to the whole call.
 
-#include "platform/dsrest/Session.h"
-
-#include <nlohmann/json.hpp>
-
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -27,28 +23,32 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "platform/dsrest/Session.h"
+
 namespace ovisto::dsrest {
 
 enum class ParamKind {
-    Text,     // text in: one path segment / body element
-    Integer,  // 32-bit signed integer in
-    TextVar,  // text passed by reference: read from the request, its final value is answered
-    TextOut,  // text out: takes no request value, its final value is answered
+  Text,     // text in: one path segment / body element
+  Integer,  // 32-bit signed integer in
+  TextVar,  // text passed by reference: read from the request, its final value is answered
+  TextOut,  // text out: takes no request value, its final value is answered
 };
 
 enum class ReturnKind {
-    None,
-    Json,     // a JSON object or array (nlohmann::ordered_json keeps key order)
-    Boolean,
-    Text,
+  None,
+  Json,  // a JSON object or array (nlohmann::ordered_json keeps key order)
+  Boolean,
+  Text,
 };
 
 struct MethodSpec {
-    std::string name;
-    std::vector<ParamKind> params;
-    ReturnKind returns = ReturnKind::None;
+  std::string name;
+  std::vector<ParamKind> params;
+  ReturnKind returns = ReturnKind::None;
 
-    std::size_t InputCount() const;  // parameters that take a request value
+  std::size_t InputCount() const;  // parameters that take a request value
 };
 
 // What a method returns: nothing, JSON, a boolean or a text.
@@ -56,45 +56,47 @@ using MethodResult = std::variant<std::monostate, nlohmann::ordered_json, bool, 
 
 // A method's failure that the caller should see as the error message.
 class MethodError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 // One call: its session and arguments, indexed by declaration order.
 class CallContext {
-public:
-    struct Argument {
-        ParamKind kind = ParamKind::Text;
-        std::string text;          // text value; for Integer the request's text
-        std::int64_t integer = 0;  // Integer only
-    };
+ public:
+  struct Argument {
+    ParamKind kind = ParamKind::Text;
+    std::string text;          // text value; for Integer the request's text
+    std::int64_t integer = 0;  // Integer only
+  };
 
-    CallContext(dsrest::Session& session, const MethodSpec& spec, std::vector<Argument> arguments);
+  CallContext(dsrest::Session& session, const MethodSpec& spec, std::vector<Argument> arguments);
 
-    dsrest::Session& Session() noexcept { return session_; }
-    const MethodSpec& Method() const noexcept { return spec_; }
+  dsrest::Session& Session() noexcept { return session_; }
+  const MethodSpec& Method() const noexcept { return spec_; }
 
-    const std::string& Text(std::size_t index) const;  // Text (or the raw text of any in-parameter)
-    std::int64_t Integer(std::size_t index) const;     // Integer
-    std::string& Out(std::size_t index);                // TextVar or TextOut slot
+  const std::string& Text(std::size_t index) const;  // Text (or the raw text of any in-parameter)
+  std::int64_t Integer(std::size_t index) const;     // Integer
+  std::string& Out(std::size_t index);               // TextVar or TextOut slot
 
-    // The session's application object (see Session::object).
-    template <class T>
-    T& Object() { return session_.Object<T>(); }
+  // The session's application object (see Session::object).
+  template <class T>
+  T& Object() {
+    return session_.Object<T>();
+  }
 
-private:
-    const Argument& At(std::size_t index) const;
+ private:
+  const Argument& At(std::size_t index) const;
 
-    dsrest::Session& session_;
-    const MethodSpec& spec_;
-    std::vector<Argument> arguments_;
+  dsrest::Session& session_;
+  const MethodSpec& spec_;
+  std::vector<Argument> arguments_;
 };
 
 using MethodInvoker = std::function<MethodResult(CallContext&)>;
 
 struct RegisteredMethod {
-    MethodSpec spec;
-    MethodInvoker invoke;
+  MethodSpec spec;
+  MethodInvoker invoke;
 };
 
 namespace detail {
@@ -104,81 +106,91 @@ struct ArgumentTraits;
 
 template <>
 struct ArgumentTraits<const std::string&> {
-    static constexpr ParamKind kKind = ParamKind::Text;
-    static const std::string& Get(CallContext& call, std::size_t i) { return call.Text(i); }
+  static constexpr ParamKind kKind = ParamKind::Text;
+  static const std::string& Get(CallContext& call, std::size_t i) { return call.Text(i); }
 };
 template <>
 struct ArgumentTraits<std::string> : ArgumentTraits<const std::string&> {};
 template <>
 struct ArgumentTraits<std::string&> {
-    static constexpr ParamKind kKind = ParamKind::TextVar;
-    static std::string& Get(CallContext& call, std::size_t i) { return call.Out(i); }
+  static constexpr ParamKind kKind = ParamKind::TextVar;
+  static std::string& Get(CallContext& call, std::size_t i) { return call.Out(i); }
 };
 template <std::integral T>
-    requires(!std::same_as<T, bool> && sizeof(T) >= sizeof(std::int32_t) && std::is_signed_v<T>)
-struct ArgumentTraits<T> {
-    static constexpr ParamKind kKind = ParamKind::Integer;
-    static T Get(CallContext& call, std::size_t i) { return static_cast<T>(call.Integer(i)); }
+requires(!std::same_as<T, bool> && sizeof(T) >= sizeof(std::int32_t) &&
+         std::is_signed_v<T>) struct ArgumentTraits<T> {
+  static constexpr ParamKind kKind = ParamKind::Integer;
+  static T Get(CallContext& call, std::size_t i) { return static_cast<T>(call.Integer(i)); }
 };
 
 template <class R>
 struct ResultTraits;
 template <>
-struct ResultTraits<void> { static constexpr ReturnKind kKind = ReturnKind::None; };
+struct ResultTraits<void> {
+  static constexpr ReturnKind kKind = ReturnKind::None;
+};
 template <>
-struct ResultTraits<nlohmann::ordered_json> { static constexpr ReturnKind kKind = ReturnKind::Json; };
+struct ResultTraits<nlohmann::ordered_json> {
+  static constexpr ReturnKind kKind = ReturnKind::Json;
+};
 template <>
-struct ResultTraits<bool> { static constexpr ReturnKind kKind = ReturnKind::Boolean; };
+struct ResultTraits<bool> {
+  static constexpr ReturnKind kKind = ReturnKind::Boolean;
+};
 template <>
-struct ResultTraits<std::string> { static constexpr ReturnKind kKind = ReturnKind::Text; };
+struct ResultTraits<std::string> {
+  static constexpr ReturnKind kKind = ReturnKind::Text;
+};
 
 template <class Object, class Function, class... Args, std::size_t... I>
 MethodResult CallMember(CallContext& call, Function function, std::index_sequence<I...>) {
-    using Result = decltype((std::declval<Object&>().*function)(ArgumentTraits<Args>::Get(call, I)...));
-    auto& object = call.Object<Object>();
-    if constexpr (std::is_void_v<Result>) {
-        (object.*function)(ArgumentTraits<Args>::Get(call, I)...);
-        return {};
-    } else {
-        return MethodResult((object.*function)(ArgumentTraits<Args>::Get(call, I)...));
-    }
+  using Result =
+      decltype((std::declval<Object&>().*function)(ArgumentTraits<Args>::Get(call, I)...));
+  auto& object = call.Object<Object>();
+  if constexpr (std::is_void_v<Result>) {
+    (object.*function)(ArgumentTraits<Args>::Get(call, I)...);
+    return {};
+  } else {
+    return MethodResult((object.*function)(ArgumentTraits<Args>::Get(call, I)...));
+  }
 }
 
 }  // namespace detail
 
 class MethodRegistry {
-public:
-    // Throws std::invalid_argument when a method of that name (ignoring case) exists.
-    MethodRegistry& Add(MethodSpec spec, MethodInvoker invoke);
+ public:
+  // Throws std::invalid_argument when a method of that name (ignoring case) exists.
+  MethodRegistry& Add(MethodSpec spec, MethodInvoker invoke);
 
-    template <class Object, class Result, class... Args>
-        requires std::derived_from<Object, SessionObject>
-    MethodRegistry& Add(std::string name, Result (Object::*function)(Args...)) {
-        return AddMember<Object, Result, Args...>(std::move(name), function);
-    }
-    template <class Object, class Result, class... Args>
-        requires std::derived_from<Object, SessionObject>
-    MethodRegistry& Add(std::string name, Result (Object::*function)(Args...) const) {
-        return AddMember<Object, Result, Args...>(std::move(name), function);
-    }
+  template <class Object, class Result, class... Args>
+  requires std::derived_from<Object, SessionObject> MethodRegistry& Add(
+      std::string name, Result (Object::*function)(Args...)) {
+    return AddMember<Object, Result, Args...>(std::move(name), function);
+  }
+  template <class Object, class Result, class... Args>
+  requires std::derived_from<Object, SessionObject> MethodRegistry& Add(
+      std::string name, Result (Object::*function)(Args...) const) {
+    return AddMember<Object, Result, Args...>(std::move(name), function);
+  }
 
-    // Exact name first, then the name ignoring ASCII case; null when unknown.
-    const RegisteredMethod* Find(const std::string& name) const;
-    std::size_t Size() const noexcept { return methods_.size(); }
+  // Exact name first, then the name ignoring ASCII case; null when unknown.
+  const RegisteredMethod* Find(const std::string& name) const;
+  std::size_t Size() const noexcept { return methods_.size(); }
 
-private:
-    template <class Object, class Result, class... Args, class Function>
-    MethodRegistry& AddMember(std::string name, Function function) {
-        MethodSpec spec{std::move(name), {detail::ArgumentTraits<Args>::kKind...},
-                        detail::ResultTraits<Result>::kKind};
-        return Add(std::move(spec), [function](CallContext& call) {
-            return detail::CallMember<Object, Function, Args...>(call, function,
-                                                                 std::index_sequence_for<Args...>{});
-        });
-    }
+ private:
+  template <class Object, class Result, class... Args, class Function>
+  MethodRegistry& AddMember(std::string name, Function function) {
+    MethodSpec spec{std::move(name),
+                    {detail::ArgumentTraits<Args>::kKind...},
+                    detail::ResultTraits<Result>::kKind};
+    return Add(std::move(spec), [function](CallContext& call) {
+      return detail::CallMember<Object, Function, Args...>(call, function,
+                                                           std::index_sequence_for<Args...>{});
+    });
+  }
 
-    std::unordered_map<std::string, RegisteredMethod> methods_;  // by exact name
-    std::unordered_map<std::string, std::string> byFoldedName_;  // lower-case name -> exact name
+  std::unordered_map<std::string, RegisteredMethod> methods_;  // by exact name
+  std::unordered_map<std::string, std::string> byFoldedName_;  // lower-case name -> exact name
 };
 
 }  // namespace ovisto::dsrest

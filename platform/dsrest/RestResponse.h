@@ -3,12 +3,11 @@
 // (ASCII only, numbers as the run-time library prints them) and the cross-origin
 // headers that every answer carries.
 
+#include <string>
+
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
-
 #include <nlohmann/json.hpp>
-
-#include <string>
 
 namespace ovisto::dsrest {
 
@@ -21,12 +20,12 @@ inline constexpr const char* kSessionExpiredMessage =
 void AddCorsHeaders(HttpResponse& response);
 
 // A response with the CORS headers, JSON content type and `body` written by writeJson.
-HttpResponse JsonResponse(boost::beast::http::status status, const nlohmann::ordered_json& body, unsigned httpVersion,
-                          bool keepAlive);
+HttpResponse JsonResponse(boost::beast::http::status status, const nlohmann::ordered_json& body,
+                          unsigned httpVersion, bool keepAlive);
 
 // {"error":"<message>"}
-HttpResponse ErrorResponse(boost::beast::http::status status, const std::string& message, unsigned httpVersion,
-                           bool keepAlive);
+HttpResponse ErrorResponse(boost::beast::http::status status, const std::string& message,
+                           unsigned httpVersion, bool keepAlive);
 
 // 403 {"SessionExpired":"<kSessionExpiredMessage>"}
 HttpResponse SessionExpiredResponse(unsigned httpVersion, bool keepAlive);

@@ -16,14 +16,14 @@ namespace ovisto::dsrest {
 inline constexpr std::string_view kRestPrefix = "/datasnap/rest/";
 
 struct RestTarget {
-    std::string className;
-    std::string methodName;
-    bool quotedMethod = false;
-    std::vector<std::string> params;
-    std::multimap<std::string, std::string> query;  // decoded names and values
+  std::string className;
+  std::string methodName;
+  bool quotedMethod = false;
+  std::vector<std::string> params;
+  std::multimap<std::string, std::string> query;  // decoded names and values
 
-    // The first value of any of the names, in the order given.
-    std::optional<std::string> QueryValue(std::initializer_list<std::string_view> names) const;
+  // The first value of any of the names, in the order given.
+  std::optional<std::string> QueryValue(std::initializer_list<std::string_view> names) const;
 };
 
 // Null when the target is not a REST call (outside the prefix, or without class

@@ -1,11 +1,11 @@
 #include "platform/dsrest/Server.h"
 
+#include <algorithm>
+#include <future>
+
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/beast/core/bind_handler.hpp>
-
-#include <algorithm>
-#include <future>
 
 namespace ovisto::dsrest {
 
@@ -22,84 +22,89 @@ Server::Server(ServerSettings settings, MethodRegistry methods, SessionObjectFac
       control_(net::make_strand(io_)),
       sweepTimer_(control_) {}
 
-Server::~Server() { Stop(); }
+Server::~Server() {
+  Stop();
+}
 
 void Server::Start() {
-    std::lock_guard lock(lifecycle_);
-    if (active_) return;
+  std::lock_guard lock(lifecycle_);
+  if (active_) return;
 
-    auto tls = std::make_shared<net::ssl::context>(MakeServerTlsContext(settings_.tls));
-    const tcp::endpoint endpoint(net::ip::make_address(settings_.address), settings_.port);
-    tcp::acceptor acceptor(control_);
-    acceptor.open(endpoint.protocol());
-    acceptor.set_option(net::socket_base::reuse_address(true));
-    acceptor.bind(endpoint);
-    acceptor.listen(net::socket_base::max_listen_connections);
+  auto tls = std::make_shared<net::ssl::context>(MakeServerTlsContext(settings_.tls));
+  const tcp::endpoint endpoint(net::ip::make_address(settings_.address), settings_.port);
+  tcp::acceptor acceptor(control_);
+  acceptor.open(endpoint.protocol());
+  acceptor.set_option(net::socket_base::reuse_address(true));
+  acceptor.bind(endpoint);
+  acceptor.listen(net::socket_base::max_listen_connections);
 
-    io_.restart();
-    tls_ = std::move(tls);
-    boundPort_ = acceptor.local_endpoint().port();
-    acceptor_.emplace(std::move(acceptor));
-    stopping_ = false;
-    Accept();
-    ScheduleSweep();
-    const auto threadCount = std::max<std::size_t>(settings_.threads, 1);
-    for (std::size_t i = 0; i < threadCount; ++i) workers_.emplace_back([this] { io_.run(); });
-    active_ = true;
+  io_.restart();
+  tls_ = std::move(tls);
+  boundPort_ = acceptor.local_endpoint().port();
+  acceptor_.emplace(std::move(acceptor));
+  stopping_ = false;
+  Accept();
+  ScheduleSweep();
+  const auto threadCount = std::max<std::size_t>(settings_.threads, 1);
+  for (std::size_t i = 0; i < threadCount; ++i) workers_.emplace_back([this] { io_.run(); });
+  active_ = true;
 }
 
 void Server::Stop() {
-    std::lock_guard lock(lifecycle_);
-    if (!active_) return;
-    const auto self = std::this_thread::get_id();
-    if (std::any_of(workers_.begin(), workers_.end(), [&](const std::thread& t) { return t.get_id() == self; })) {
-        throw std::logic_error("Server::stop must not be called from a request thread");
-    }
+  std::lock_guard lock(lifecycle_);
+  if (!active_) return;
+  const auto self = std::this_thread::get_id();
+  if (std::any_of(workers_.begin(), workers_.end(),
+                  [&](const std::thread& t) { return t.get_id() == self; })) {
+    throw std::logic_error("Server::stop must not be called from a request thread");
+  }
 
-    net::post(control_, [this] {
-        stopping_ = true;
-        boost::system::error_code ignored;
-        acceptor_->close(ignored);
-        sweepTimer_.cancel();
-        connections_.CloseAll();
-    });
-    for (auto& worker : workers_) worker.join();
-    workers_.clear();
+  net::post(control_, [this] {
+    stopping_ = true;
+    boost::system::error_code ignored;
+    acceptor_->close(ignored);
+    sweepTimer_.cancel();
+    connections_.CloseAll();
+  });
+  for (auto& worker : workers_) worker.join();
+  workers_.clear();
 
-    acceptor_.reset();
-    tls_.reset();
-    sessions_.CloseAll();
-    boundPort_ = 0;
-    active_ = false;
+  acceptor_.reset();
+  tls_.reset();
+  sessions_.CloseAll();
+  boundPort_ = 0;
+  active_ = false;
 }
 
 void Server::Accept() {
-    acceptor_->async_accept(net::make_strand(io_), boost::beast::bind_front_handler(&Server::OnAccept, this));
+  acceptor_->async_accept(net::make_strand(io_),
+                          boost::beast::bind_front_handler(&Server::OnAccept, this));
 }
 
 void Server::OnAccept(boost::beast::error_code ec, tcp::socket socket) {
-    if (stopping_) return;
-    if (!ec) {
-        // Answers go out as several TLS records: without this, Nagle's algorithm holds the
-        // last one back until the client's delayed ACK (tens of milliseconds per answer).
-        boost::system::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        auto connection = std::make_shared<HttpsConnection>(std::move(socket), tls_, dispatcher_, limits_, connections_);
-        connections_.Add(connection);
-        connection->Run();
-    }
-    Accept();
+  if (stopping_) return;
+  if (!ec) {
+    // Answers go out as several TLS records: without this, Nagle's algorithm holds the
+    // last one back until the client's delayed ACK (tens of milliseconds per answer).
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto connection = std::make_shared<HttpsConnection>(std::move(socket), tls_, dispatcher_,
+                                                        limits_, connections_);
+    connections_.Add(connection);
+    connection->Run();
+  }
+  Accept();
 }
 
 void Server::ScheduleSweep() {
-    const auto period = std::clamp(settings_.sessionTimeout / 2, std::chrono::milliseconds(10),
-                                   std::chrono::milliseconds(std::chrono::minutes(1)));
-    sweepTimer_.expires_after(period);
-    sweepTimer_.async_wait([this](boost::system::error_code ec) {
-        if (ec || stopping_) return;
-        sessions_.CloseExpired();
-        ScheduleSweep();
-    });
+  const auto period = std::clamp(settings_.sessionTimeout / 2, std::chrono::milliseconds(10),
+                                 std::chrono::milliseconds(std::chrono::minutes(1)));
+  sweepTimer_.expires_after(period);
+  sweepTimer_.async_wait([this](boost::system::error_code ec) {
+    if (ec || stopping_) return;
+    sessions_.CloseExpired();
+    ScheduleSweep();
+  });
 }
 
 }  // namespace ovisto::dsrest

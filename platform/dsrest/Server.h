@@ -12,17 +12,6 @@
 //
 // start() and stop() are called from the controlling thread, never from a request.
 
-#include "platform/dsrest/HttpsConnection.h"
-#include "platform/dsrest/MethodRegistry.h"
-#include "platform/dsrest/RestDispatcher.h"
-#include "platform/dsrest/SessionManager.h"
-#include "platform/dsrest/TlsContext.h"
-
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/steady_timer.hpp>
-#include <boost/asio/strand.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -33,62 +22,73 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+
+#include "platform/dsrest/HttpsConnection.h"
+#include "platform/dsrest/MethodRegistry.h"
+#include "platform/dsrest/RestDispatcher.h"
+#include "platform/dsrest/SessionManager.h"
+#include "platform/dsrest/TlsContext.h"
+
 namespace ovisto::dsrest {
 
 struct ServerSettings {
-    std::string address = "0.0.0.0";
-    std::uint16_t port = 8086;  // 0: any free port, see Server::port()
-    std::size_t threads = 8;
-    std::string className = "TOvistoServerMethods";
-    TlsSettings tls;
-    std::size_t bodyLimit = 1024 * 1024;
-    std::size_t headerLimit = 64 * 1024;  // request line and header fields; URLs carry JSON
-    std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
-    std::chrono::milliseconds sessionTimeout = std::chrono::minutes(20);
+  std::string address = "0.0.0.0";
+  std::uint16_t port = 8086;  // 0: any free port, see Server::port()
+  std::size_t threads = 8;
+  std::string className = "TOvistoServerMethods";
+  TlsSettings tls;
+  std::size_t bodyLimit = 1024 * 1024;
+  std::size_t headerLimit = 64 * 1024;  // request line and header fields; URLs carry JSON
+  std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
+  std::chrono::milliseconds sessionTimeout = std::chrono::minutes(20);
 };
 
 class Server {
-public:
-    Server(ServerSettings settings, MethodRegistry methods, SessionObjectFactory factory);
-    ~Server();
-    Server(const Server&) = delete;
-    Server& operator=(const Server&) = delete;
+ public:
+  Server(ServerSettings settings, MethodRegistry methods, SessionObjectFactory factory);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
 
-    // Loads the certificate files again, binds and starts the workers. No change
-    // when already active. Throws TlsError or boost::system::system_error.
-    void Start();
-    // Closes the listener and every connection, waits for running calls to end,
-    // ends every session. No change when not active.
-    void Stop();
-    bool IsActive() const noexcept { return active_; }
+  // Loads the certificate files again, binds and starts the workers. No change
+  // when already active. Throws TlsError or boost::system::system_error.
+  void Start();
+  // Closes the listener and every connection, waits for running calls to end,
+  // ends every session. No change when not active.
+  void Stop();
+  bool IsActive() const noexcept { return active_; }
 
-    std::uint16_t Port() const noexcept { return boundPort_; }  // bound port while active, else 0
-    const ServerSettings& Settings() const noexcept { return settings_; }
-    SessionManager& Sessions() noexcept { return sessions_; }
-    const MethodRegistry& Methods() const noexcept { return methods_; }
+  std::uint16_t Port() const noexcept { return boundPort_; }  // bound port while active, else 0
+  const ServerSettings& Settings() const noexcept { return settings_; }
+  SessionManager& Sessions() noexcept { return sessions_; }
+  const MethodRegistry& Methods() const noexcept { return methods_; }
 
-private:
-    void Accept();
-    void OnAccept(boost::beast::error_code ec, boost::asio::ip::tcp::socket socket);
-    void ScheduleSweep();
+ private:
+  void Accept();
+  void OnAccept(boost::beast::error_code ec, boost::asio::ip::tcp::socket socket);
+  void ScheduleSweep();
 
-    const ServerSettings settings_;
-    const MethodRegistry methods_;
-    SessionManager sessions_;
-    const RestDispatcher dispatcher_;
-    const ConnectionLimits limits_;
+  const ServerSettings settings_;
+  const MethodRegistry methods_;
+  SessionManager sessions_;
+  const RestDispatcher dispatcher_;
+  const ConnectionLimits limits_;
 
-    std::mutex lifecycle_;
-    std::atomic<bool> active_{false};
-    std::atomic<std::uint16_t> boundPort_{0};
-    boost::asio::io_context io_;
-    boost::asio::strand<boost::asio::io_context::executor_type> control_;
-    std::optional<boost::asio::ip::tcp::acceptor> acceptor_;
-    boost::asio::steady_timer sweepTimer_;
-    std::shared_ptr<boost::asio::ssl::context> tls_;
-    ConnectionSet connections_;
-    bool stopping_ = false;  // used on the control strand only
-    std::vector<std::thread> workers_;
+  std::mutex lifecycle_;
+  std::atomic<bool> active_{false};
+  std::atomic<std::uint16_t> boundPort_{0};
+  boost::asio::io_context io_;
+  boost::asio::strand<boost::asio::io_context::executor_type> control_;
+  std::optional<boost::asio::ip::tcp::acceptor> acceptor_;
+  boost::asio::steady_timer sweepTimer_;
+  std::shared_ptr<boost::asio::ssl::context> tls_;
+  ConnectionSet connections_;
+  bool stopping_ = false;  // used on the control strand only
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace ovisto::dsrest

@@ -22,57 +22,57 @@ class Session;
 // Calls of one session may run at the same time on several connections, so the
 // object must guard whatever state it keeps between calls.
 class SessionObject {
-public:
-    virtual ~SessionObject() = default;
+ public:
+  virtual ~SessionObject() = default;
 };
 
 using SessionObjectFactory = std::function<std::unique_ptr<SessionObject>(Session&)>;
 
 class Session {
-public:
-    using Clock = std::chrono::steady_clock;
+ public:
+  using Clock = std::chrono::steady_clock;
 
-    Session(std::string id, SessionObjectFactory factory);
-    ~Session();
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+  Session(std::string id, SessionObjectFactory factory);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
-    const std::string& Id() const noexcept { return id_; }
+  const std::string& Id() const noexcept { return id_; }
 
-    // Key/value store; keys are case-sensitive.
-    std::optional<std::string> Get(const std::string& key) const;
-    std::string Value(const std::string& key) const;  // empty text when the key is absent
-    bool Contains(const std::string& key) const;
-    void Set(const std::string& key, std::string value);
-    void Erase(const std::string& key);
+  // Key/value store; keys are case-sensitive.
+  std::optional<std::string> Get(const std::string& key) const;
+  std::string Value(const std::string& key) const;  // empty text when the key is absent
+  bool Contains(const std::string& key) const;
+  void Set(const std::string& key, std::string value);
+  void Erase(const std::string& key);
 
-    std::string ClientAddress() const;
-    void SetClientAddress(std::string address);
+  std::string ClientAddress() const;
+  void SetClientAddress(std::string address);
 
-    Clock::time_point LastUse() const;
-    void Touch(Clock::time_point now = Clock::now());
+  Clock::time_point LastUse() const;
+  void Touch(Clock::time_point now = Clock::now());
 
-    // The application's object, made by the factory on first use. Throws
-    // std::logic_error when no factory was registered or T is not its type.
-    SessionObject& Object();
-    // Makes the application's object at the session's first method call, as every session
-    // has one from then on; nothing when no factory is registered.
-    void EnsureObject();
-    template <class T>
-    T& Object() {
-        if (auto* typed = dynamic_cast<T*>(&Object())) return *typed;
-        throw std::logic_error(std::string("The session object is not of type ") + typeid(T).name());
-    }
+  // The application's object, made by the factory on first use. Throws
+  // std::logic_error when no factory was registered or T is not its type.
+  SessionObject& Object();
+  // Makes the application's object at the session's first method call, as every session
+  // has one from then on; nothing when no factory is registered.
+  void EnsureObject();
+  template <class T>
+  T& Object() {
+    if (auto* typed = dynamic_cast<T*>(&Object())) return *typed;
+    throw std::logic_error(std::string("The session object is not of type ") + typeid(T).name());
+  }
 
-private:
-    const std::string id_;
-    const SessionObjectFactory factory_;
-    mutable std::mutex mutex_;
-    std::map<std::string, std::string> values_;
-    std::string clientAddress_;
-    Clock::time_point lastUse_;
-    std::mutex objectMutex_;
-    std::unique_ptr<SessionObject> object_;
+ private:
+  const std::string id_;
+  const SessionObjectFactory factory_;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::string> values_;
+  std::string clientAddress_;
+  Clock::time_point lastUse_;
+  std::mutex objectMutex_;
+  std::unique_ptr<SessionObject> object_;
 };
 
 }  // namespace ovisto::dsrest

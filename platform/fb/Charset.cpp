@@ -18,12 +18,9 @@ Charset ParseCharset(std::string_view name) {
 
 short CharsetId(Charset charset) {
   switch (charset) {
-    case Charset::Win1252:
-      return 53;
-    case Charset::Utf8:
-      return 4;
-    case Charset::None:
-      break;
+    case Charset::Win1252: return 53;
+    case Charset::Utf8: return 4;
+    case Charset::None: break;
   }
   return 0;
 }

@@ -41,7 +41,8 @@ Database Database::Attach(const std::string& connectionString, const ConnectionS
   auto handle = NewHandle(connectionString, settings);
   const auto dpb = ConnectionParameters(settings);
   detail::Status status;
-  isc_attach_database(status.Get(), 0, connectionString.c_str(), &handle->handle, dpb.Size(), dpb.Data());
+  isc_attach_database(status.Get(), 0, connectionString.c_str(), &handle->handle, dpb.Size(),
+                      dpb.Data());
   status.Check([&] { return Quoted("attach", connectionString); }, handle->charset);
   return Database(std::move(handle));
 }
@@ -55,8 +56,8 @@ Database Database::Create(const std::string& connectionString, const ConnectionS
       .Integer(isc_dpb_sql_dialect, SQL_DIALECT_V6);
   if (options.sweepInterval) dpb.Integer(isc_dpb_sweep_interval, *options.sweepInterval);
   detail::Status status;
-  isc_create_database(status.Get(), 0, connectionString.c_str(), &handle->handle, dpb.Size(), dpb.Data(),
-                      SQL_DIALECT_V6);
+  isc_create_database(status.Get(), 0, connectionString.c_str(), &handle->handle, dpb.Size(),
+                      dpb.Data(), SQL_DIALECT_V6);
   status.Check([&] { return Quoted("create database", connectionString); }, handle->charset);
   return Database(std::move(handle));
 }
@@ -79,7 +80,9 @@ Database::~Database() {
   }
 }
 
-bool Database::IsConnected() const { return handle_ && handle_->handle != 0; }
+bool Database::IsConnected() const {
+  return handle_ && handle_->handle != 0;
+}
 
 const std::string& Database::ConnectionString() const {
   static const std::string kNone;

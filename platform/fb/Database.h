@@ -24,8 +24,10 @@ struct CreateOptions {
 class Database {
  public:
   Database() = default;  // not connected
-  static Database Attach(const std::string& connectionString, const ConnectionSettings& settings = {});
-  static Database Create(const std::string& connectionString, const ConnectionSettings& settings = {},
+  static Database Attach(const std::string& connectionString,
+                         const ConnectionSettings& settings = {});
+  static Database Create(const std::string& connectionString,
+                         const ConnectionSettings& settings = {},
                          const CreateOptions& options = {});
 
   Database(Database&&) noexcept = default;

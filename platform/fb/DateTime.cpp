@@ -39,7 +39,8 @@ ISC_TIME EncodeTime(const Time& time) {
       time.second > 59 || time.fraction < 0 || time.fraction >= static_cast<int>(kTicksPerSecond)) {
     throw DbError("encoding a time", "not a valid time of day: " + FormatTime(time));
   }
-  return static_cast<ISC_TIME>(((time.hour * 60 + time.minute) * 60 + time.second)) * kTicksPerSecond +
+  return static_cast<ISC_TIME>(((time.hour * 60 + time.minute) * 60 + time.second)) *
+             kTicksPerSecond +
          static_cast<ISC_TIME>(time.fraction);
 }
 

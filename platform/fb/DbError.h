@@ -9,10 +9,11 @@ namespace ovisto::fb {
 
 // Server status codes callers react to.
 namespace gds {
-inline constexpr std::int64_t kDeadlock = 335544336;  // first code of a no-wait update conflict
-inline constexpr std::int64_t kIoError = 335544344;   // file cannot be opened or created
+inline constexpr std::int64_t kDeadlock = 335544336;      // first code of a no-wait update conflict
+inline constexpr std::int64_t kIoError = 335544344;       // file cannot be opened or created
 inline constexpr std::int64_t kLockConflict = 335544345;  // lock conflict on no wait transaction
-inline constexpr std::int64_t kUpdateConflict = 335544451;  // update conflicts with concurrent update
+inline constexpr std::int64_t kUpdateConflict =
+    335544451;                                     // update conflicts with concurrent update
 inline constexpr std::int64_t kLogin = 335544472;  // wrong user name or password
 }  // namespace gds
 

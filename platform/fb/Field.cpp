@@ -45,10 +45,12 @@ std::string FormatScaled(const ScaledInt64& number) {
   const int digits = -number.scale;
   // Work on the magnitude as unsigned so that INT64_MIN does not overflow.
   const bool negative = number.value < 0;
-  const auto magnitude = negative ? 0 - static_cast<std::uint64_t>(number.value) : static_cast<std::uint64_t>(number.value);
+  const auto magnitude = negative ? 0 - static_cast<std::uint64_t>(number.value)
+                                  : static_cast<std::uint64_t>(number.value);
   std::string text = std::to_string(magnitude);
   if (digits > 0) {
-    if (text.size() <= static_cast<std::size_t>(digits)) text.insert(0, static_cast<std::size_t>(digits) - text.size() + 1, '0');
+    if (text.size() <= static_cast<std::size_t>(digits))
+      text.insert(0, static_cast<std::size_t>(digits) - text.size() + 1, '0');
     text.insert(text.size() - static_cast<std::size_t>(digits), 1, '.');
   }
   return negative ? "-" + text : text;
@@ -90,13 +92,18 @@ const char* ColumnTypeName(ColumnType type) {
   return "unsupported type";
 }
 
-const ColumnInfo& Field::Info() const { return column_->info; }
+const ColumnInfo& Field::Info() const {
+  return column_->info;
+}
 
-bool Field::IsNull() const { return column_->IsNull(); }
+bool Field::IsNull() const {
+  return column_->IsNull();
+}
 
 void Field::WrongType(const char* wanted) const {
   throw DbError(detail::Quoted("read column", column_->info.name),
-                std::string("a ") + ColumnTypeName(column_->info.type) + " column cannot be read as " + wanted);
+                std::string("a ") + ColumnTypeName(column_->info.type) +
+                    " column cannot be read as " + wanted);
 }
 
 std::optional<std::int64_t> Field::GetInt64() const {
@@ -108,7 +115,8 @@ std::optional<std::int64_t> Field::GetInt64() const {
 std::optional<std::int32_t> Field::GetInt32() const {
   const auto value = GetInt64();
   if (!value) return std::nullopt;
-  if (*value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max()) {
+  if (*value < std::numeric_limits<std::int32_t>::min() ||
+      *value > std::numeric_limits<std::int32_t>::max()) {
     throw DbError(detail::Quoted("read column", column_->info.name),
                   "the value " + std::to_string(*value) + " does not fit a 32-bit integer");
   }
@@ -123,7 +131,8 @@ std::optional<ScaledInt64> Field::GetScaledInt64() const {
 
 std::optional<double> Field::GetDouble() const {
   const auto& column = *column_;
-  if (column.sqlType == SQL_FLOAT) return IsNull() ? std::nullopt : std::optional<double>(Read<float>(column));
+  if (column.sqlType == SQL_FLOAT)
+    return IsNull() ? std::nullopt : std::optional<double>(Read<float>(column));
   if (column.sqlType == SQL_DOUBLE || column.sqlType == SQL_D_FLOAT) {
     return IsNull() ? std::nullopt : std::optional<double>(Read<double>(column));
   }
@@ -131,7 +140,8 @@ std::optional<double> Field::GetDouble() const {
   if (IsNull()) return std::nullopt;
   // Dividing by the exact power of ten rounds once, so NUMERIC 0.3 gives the double 0.3;
   // multiplying by 10^scale (itself inexact) would give 0.30000000000000004.
-  return static_cast<double>(ReadInteger(column)) / static_cast<double>(PowerOfTen(-column.sqlScale));
+  return static_cast<double>(ReadInteger(column)) /
+         static_cast<double>(PowerOfTen(-column.sqlScale));
 }
 
 std::optional<Date> Field::GetDate() const {
@@ -181,10 +191,10 @@ std::optional<std::string> Field::GetText() const {
     }
     case SQL_BLOB:
       if (IsNull()) return std::nullopt;
-      if (column.sqlSubType == isc_blob_text) return detail::ToUtf8(column.charset, column.blobBytes);
+      if (column.sqlSubType == isc_blob_text)
+        return detail::ToUtf8(column.charset, column.blobBytes);
       return column.blobBytes;
-    default:
-      WrongType("text");
+    default: WrongType("text");
   }
 }
 
@@ -215,7 +225,9 @@ std::string Field::AsString() const {
   }
 }
 
-double Field::AsDouble() const { return GetDouble().value_or(0.0); }
+double Field::AsDouble() const {
+  return GetDouble().value_or(0.0);
+}
 
 std::int64_t Field::AsInt64() const {
   const auto& column = *column_;

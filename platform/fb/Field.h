@@ -59,13 +59,13 @@ class Field {
   const ColumnInfo& Info() const;
   bool IsNull() const;
 
-  std::optional<std::int32_t> GetInt32() const;  // integer columns without scale
-  std::optional<std::int64_t> GetInt64() const;  // integer columns without scale
+  std::optional<std::int32_t> GetInt32() const;       // integer columns without scale
+  std::optional<std::int64_t> GetInt64() const;       // integer columns without scale
   std::optional<ScaledInt64> GetScaledInt64() const;  // integer and NUMERIC/DECIMAL columns
-  std::optional<double> GetDouble() const;  // integer, NUMERIC/DECIMAL, FLOAT, DOUBLE
-  std::optional<Date> GetDate() const;      // DATE and TIMESTAMP (its date)
-  std::optional<Time> GetTime() const;      // TIME and TIMESTAMP (its time)
-  std::optional<Timestamp> GetTimestamp() const;  // TIMESTAMP and DATE (at midnight)
+  std::optional<double> GetDouble() const;            // integer, NUMERIC/DECIMAL, FLOAT, DOUBLE
+  std::optional<Date> GetDate() const;                // DATE and TIMESTAMP (its date)
+  std::optional<Time> GetTime() const;                // TIME and TIMESTAMP (its time)
+  std::optional<Timestamp> GetTimestamp() const;      // TIMESTAMP and DATE (at midnight)
   // CHAR (trailing blanks removed), VARCHAR, text blobs, in UTF-8; other blobs as bytes.
   std::optional<std::string> GetText() const;
   std::optional<bool> GetBool() const;

@@ -1,10 +1,10 @@
-#include "platform/rtl/AsciiCase.h"
 #include "platform/fb/detail/InputParameters.h"
 
 #include <algorithm>
 
 #include "platform/fb/DbError.h"
 #include "platform/fb/detail/NamedParameters.h"
+#include "platform/rtl/AsciiCase.h"
 
 namespace ovisto::fb::detail {
 
@@ -14,7 +14,10 @@ constexpr std::size_t kMaxTextLength = 32765;
 
 InputParameters::InputParameters(std::vector<std::string> positions, std::vector<std::string> names,
                                  SqlDa described)
-    : names_(std::move(names)), values_(names_.size()), slots_(positions.size()), sqlda_(std::move(described)) {
+    : names_(std::move(names)),
+      values_(names_.size()),
+      slots_(positions.size()),
+      sqlda_(std::move(described)) {
   for (std::size_t i = 0; i < slots_.size(); ++i) {
     auto& slot = slots_[i];
     const XSQLVAR* var = sqlda_.Var(i);

@@ -1,4 +1,3 @@
-#include "platform/rtl/AsciiCase.h"
 #include "platform/fb/detail/NamedParameters.h"
 
 #include <algorithm>
@@ -6,6 +5,7 @@
 #include "platform/fb/DbError.h"
 #include "platform/fb/detail/SqlScanner.h"
 #include "platform/fb/detail/Status.h"
+#include "platform/rtl/AsciiCase.h"
 
 namespace ovisto::fb::detail {
 

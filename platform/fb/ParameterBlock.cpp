@@ -25,7 +25,8 @@ ParameterBlock& ParameterBlock::Integer(char item, int value) {
   bytes_.push_back(item);
   bytes_.push_back(4);
   const auto bits = static_cast<std::uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<char>((bits >> shift) & 0xFF));
+  for (int shift = 0; shift < 32; shift += 8)
+    bytes_.push_back(static_cast<char>((bits >> shift) & 0xFF));
   return *this;
 }
 

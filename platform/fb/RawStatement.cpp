@@ -14,7 +14,8 @@ int StatementType(ISC_STATUS* status, isc_stmt_handle* statement) {
   char buffer[16] = {};
   isc_dsql_sql_info(status, statement, sizeof items, items, sizeof buffer, buffer);
   if (buffer[0] != isc_info_sql_stmt_type) return 0;
-  const auto length = static_cast<short>(isc_portable_integer(reinterpret_cast<ISC_UCHAR*>(buffer + 1), 2));
+  const auto length =
+      static_cast<short>(isc_portable_integer(reinterpret_cast<ISC_UCHAR*>(buffer + 1), 2));
   return static_cast<int>(isc_portable_integer(reinterpret_cast<ISC_UCHAR*>(buffer + 3), length));
 }
 
@@ -26,7 +27,8 @@ int ExecuteRaw(TransactionHandle& transaction, std::string_view sql) {
   Status status;
   isc_dsql_allocate_statement(status.Get(), &database.handle, statement.Get());
   status.Check(context, database.charset);
-  isc_dsql_prepare(status.Get(), &transaction.handle, statement.Get(), 0, serverSql.c_str(), SQL_DIALECT_V6, nullptr);
+  isc_dsql_prepare(status.Get(), &transaction.handle, statement.Get(), 0, serverSql.c_str(),
+                   SQL_DIALECT_V6, nullptr);
   status.Check(context, database.charset);
   const int type = StatementType(status.Get(), statement.Get());
   status.Check(context, database.charset);

@@ -11,8 +11,9 @@ class Transaction;
 // terminator (";" at first) outside literals and comments, "SET TERM x ;" changes it,
 // "COMMIT [WORK]" and "ROLLBACK [WORK]" end the transaction and start a new one. Statements run
 // as they are (no :NAME parameters). Each DDL statement is committed as soon as it ran (with
-// what ran before it), as isql does, so that the statements after it can use what it made. A failure throws DbError saying which statement failed
-// (its ordinal, line and first line) with the server's text.
+// what ran before it), as isql does, so that the statements after it can use what it made. A
+// failure throws DbError saying which statement failed (its ordinal, line and first line) with the
+// server's text.
 
 // On the caller's transaction, which stays open at the end (the caller commits or rolls back).
 void ExecuteScript(Transaction& transaction, std::string_view script);

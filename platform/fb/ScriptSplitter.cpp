@@ -1,4 +1,3 @@
-#include "platform/rtl/AsciiCase.h"
 #include "platform/fb/detail/ScriptSplitter.h"
 
 #include <sstream>
@@ -6,6 +5,7 @@
 #include "platform/fb/DbError.h"
 #include "platform/fb/detail/NamedParameters.h"
 #include "platform/fb/detail/SqlScanner.h"
+#include "platform/rtl/AsciiCase.h"
 
 namespace ovisto::fb::detail {
 
@@ -110,6 +110,8 @@ class Splitter {
 
 }  // namespace
 
-std::vector<ScriptStatement> SplitScript(std::string_view script) { return Splitter(script).Run(); }
+std::vector<ScriptStatement> SplitScript(std::string_view script) {
+  return Splitter(script).Run();
+}
 
 }  // namespace ovisto::fb::detail

@@ -25,7 +25,9 @@ bool IsIdentifierStart(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-bool IsIdentifierChar(char c) { return IsIdentifierStart(c) || (c >= '0' && c <= '9') || c == '$'; }
+bool IsIdentifierChar(char c) {
+  return IsIdentifierStart(c) || (c >= '0' && c <= '9') || c == '$';
+}
 
 bool IsCommentAt(std::string_view sql, std::size_t pos) {
   const auto rest = sql.substr(pos);

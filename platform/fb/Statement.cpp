@@ -1,4 +1,3 @@
-#include "platform/rtl/AsciiCase.h"
 #include "platform/fb/Statement.h"
 
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "platform/fb/detail/RawStatement.h"
 #include "platform/fb/detail/SqlDa.h"
 #include "platform/fb/detail/Status.h"
+#include "platform/rtl/AsciiCase.h"
 
 namespace ovisto::fb {
 
@@ -70,14 +70,15 @@ class Statement::Impl {
     isc_dsql_allocate_statement(status.Get(), &tx_->database->handle, statement_.Get());
     status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
     SqlDa output(1);
-    isc_dsql_prepare(status.Get(), &tx_->handle, statement_.Get(), 0, serverSql.c_str(), SQL_DIALECT_V6, output.Get());
+    isc_dsql_prepare(status.Get(), &tx_->handle, statement_.Get(), 0, serverSql.c_str(),
+                     SQL_DIALECT_V6, output.Get());
     status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
     statementType_ = StatementType(status.Get(), statement_.Get());
     status.Check([&] { return Quoted("prepare", firstLine_); }, charset_);
     DescribeOutput(std::move(output));
     auto described = DescribeInput(parsed.positions.size());
-    parameters_ = std::make_unique<InputParameters>(std::move(parsed.positions), std::move(parsed.names),
-                                                    std::move(described));
+    parameters_ = std::make_unique<InputParameters>(std::move(parsed.positions),
+                                                    std::move(parsed.names), std::move(described));
   }
 
   Impl(const Impl&) = delete;
@@ -87,7 +88,8 @@ class Statement::Impl {
   const std::string& FirstLine() const { return firstLine_; }
   detail::Charset Charset() const { return charset_; }
   bool IsSelect() const {
-    return statementType_ == isc_info_sql_stmt_select || statementType_ == isc_info_sql_stmt_select_for_upd;
+    return statementType_ == isc_info_sql_stmt_select ||
+           statementType_ == isc_info_sql_stmt_select_for_upd;
   }
   const std::vector<detail::Column>& Columns() const { return columns_; }
 
@@ -97,11 +99,13 @@ class Statement::Impl {
     XSQLDA* input = parameters_->Bind([this](std::string_view bytes) { return WriteBlob(bytes); });
     Status status;
     if (IsSelect()) {
-      isc_dsql_execute2(status.Get(), &tx_->handle, statement_.Get(), SQLDA_VERSION1, input, nullptr);
+      isc_dsql_execute2(status.Get(), &tx_->handle, statement_.Get(), SQLDA_VERSION1, input,
+                        nullptr);
       status.Check([&] { return Quoted("execute", firstLine_); }, charset_);
       cursorOpen_ = true;
     } else if (!columns_.empty()) {  // EXECUTE PROCEDURE, ... RETURNING: one row back at once
-      isc_dsql_execute2(status.Get(), &tx_->handle, statement_.Get(), SQLDA_VERSION1, input, output_.Get());
+      isc_dsql_execute2(status.Get(), &tx_->handle, statement_.Get(), SQLDA_VERSION1, input,
+                        output_.Get());
       status.Check([&] { return Quoted("execute", firstLine_); }, charset_);
       pendingRow_ = true;
     } else {
@@ -118,7 +122,8 @@ class Statement::Impl {
     }
     if (!cursorOpen_) return false;
     Status status;
-    const auto result = isc_dsql_fetch(status.Get(), statement_.Get(), SQLDA_VERSION1, output_.Get());
+    const auto result =
+        isc_dsql_fetch(status.Get(), statement_.Get(), SQLDA_VERSION1, output_.Get());
     if (result == kNoMoreRows) {
       Close();
       return false;
@@ -140,8 +145,7 @@ class Statement::Impl {
     const char items[] = {isc_info_sql_records, isc_info_end};
     char buffer[128] = {};
     Status status;
-    isc_dsql_sql_info(status.Get(), statement_.Get(), sizeof items, items,
-                      sizeof buffer, buffer);
+    isc_dsql_sql_info(status.Get(), statement_.Get(), sizeof items, items, sizeof buffer, buffer);
     status.Check([&] { return Quoted("count rows of", firstLine_); }, charset_);
     std::uint64_t inserted = 0, updated = 0, deleted = 0;
     if (buffer[0] != isc_info_sql_records) return 0;
@@ -166,7 +170,8 @@ class Statement::Impl {
       isc_dsql_describe(status.Get(), statement_.Get(), SQLDA_VERSION1, output_.Get());
       status.Check([&] { return Quoted("describe", firstLine_); }, charset_);
     }
-    columns_ = std::vector<detail::Column>(count);  // never resized again: the XSQLDA points into it
+    columns_ =
+        std::vector<detail::Column>(count);  // never resized again: the XSQLDA points into it
     for (std::size_t i = 0; i < count; ++i) {
       XSQLVAR* var = output_.Var(i);
       auto& column = columns_[i];
@@ -174,7 +179,8 @@ class Statement::Impl {
       column.info.fieldName = Name(var->sqlname, var->sqlname_length, charset_);
       column.info.relation = Name(var->relname, var->relname_length, charset_);
       column.info.type = TypeOf(*var);
-      column.info.scale = IsScalable(*var) ? var->sqlscale : 0;  // text and blobs keep other data here
+      column.info.scale =
+          IsScalable(*var) ? var->sqlscale : 0;  // text and blobs keep other data here
       column.info.length = var->sqllen;
       column.info.nullable = (var->sqltype & 1) != 0;
       column.sqlType = static_cast<short>(var->sqltype & ~1);
@@ -198,8 +204,9 @@ class Statement::Impl {
     isc_dsql_describe_bind(status.Get(), statement_.Get(), SQLDA_VERSION1, input.Get());
     status.Check([&] { return Quoted("describe parameters of", firstLine_); }, charset_);
     if (input.Described() != expected) {
-      throw DbError(Quoted("prepare", firstLine_), "the server sees " + std::to_string(input.Described()) +
-                                                        " parameters, the text has " + std::to_string(expected));
+      throw DbError(Quoted("prepare", firstLine_),
+                    "the server sees " + std::to_string(input.Described()) +
+                        " parameters, the text has " + std::to_string(expected));
     }
     return input;
   }
@@ -209,7 +216,8 @@ class Statement::Impl {
       auto& column = columns_[i];
       if (column.sqlType != SQL_BLOB) continue;
       column.blobBytes.clear();
-      if (!column.IsNull()) column.blobBytes = ReadBlob(*reinterpret_cast<ISC_QUAD*>(column.data.get()), column);
+      if (!column.IsNull())
+        column.blobBytes = ReadBlob(*reinterpret_cast<ISC_QUAD*>(column.data.get()), column);
     }
   }
 
@@ -243,7 +251,8 @@ class Statement::Impl {
     status.Check(context, charset_);
     for (std::size_t offset = 0; offset < bytes.size(); offset += kBlobSegment) {
       const auto length = std::min<std::size_t>(kBlobSegment, bytes.size() - offset);
-      isc_put_segment(status.Get(), &blob, static_cast<unsigned short>(length), bytes.data() + offset);
+      isc_put_segment(status.Get(), &blob, static_cast<unsigned short>(length),
+                      bytes.data() + offset);
       if (status.Failed()) {
         Status cancelStatus;
         isc_cancel_blob(cancelStatus.Get(), &blob);
@@ -272,7 +281,8 @@ namespace {
 ParameterValue& ValueOf(Statement::Impl& impl, std::string_view name) {
   const int index = impl.Parameters().Find(name);
   if (index < 0) {
-    throw DbError(Quoted("set parameter", name), "no such parameter in \"" + impl.FirstLine() + '"');
+    throw DbError(Quoted("set parameter", name),
+                  "no such parameter in \"" + impl.FirstLine() + '"');
   }
   return impl.Parameters().Value(static_cast<std::size_t>(index));
 }
@@ -296,17 +306,25 @@ Statement::Statement(Statement&&) noexcept = default;
 Statement& Statement::operator=(Statement&&) noexcept = default;
 Statement::~Statement() = default;
 
-const std::vector<std::string>& Statement::ParameterNames() const { return impl_->Parameters().Names(); }
-bool Statement::HasParameter(std::string_view name) const { return impl_->Parameters().Find(name) >= 0; }
+const std::vector<std::string>& Statement::ParameterNames() const {
+  return impl_->Parameters().Names();
+}
+bool Statement::HasParameter(std::string_view name) const {
+  return impl_->Parameters().Find(name) >= 0;
+}
 
-void Statement::SetNull(std::string_view name) { ValueOf(*impl_, name) = ParameterValue{}; }
+void Statement::SetNull(std::string_view name) {
+  ValueOf(*impl_, name) = ParameterValue{};
+}
 void Statement::SetInt32(std::string_view name, std::int32_t value) {
   SetFixed(*impl_, name, SQL_LONG, static_cast<ISC_LONG>(value));
 }
 void Statement::SetInt64(std::string_view name, std::int64_t value) {
   SetFixed(*impl_, name, SQL_INT64, static_cast<ISC_INT64>(value));
 }
-void Statement::SetDouble(std::string_view name, double value) { SetFixed(*impl_, name, SQL_DOUBLE, value); }
+void Statement::SetDouble(std::string_view name, double value) {
+  SetFixed(*impl_, name, SQL_DOUBLE, value);
+}
 void Statement::SetDate(std::string_view name, const Date& value) {
   SetFixed(*impl_, name, SQL_TYPE_DATE, EncodeDate(value));
 }
@@ -327,17 +345,33 @@ void Statement::SetText(std::string_view name, std::string_view utf8) {
   value.sqlSubType = CharsetId(impl_->Charset());
   value.text = FromUtf8(impl_->Charset(), utf8);
 }
-void Statement::ClearParameters() { impl_->Parameters().ClearAll(); }
+void Statement::ClearParameters() {
+  impl_->Parameters().ClearAll();
+}
 
-void Statement::Execute() { impl_->Execute(); }
-bool Statement::Fetch() { return impl_->Fetch(); }
-void Statement::Close() { impl_->Close(); }
-std::uint64_t Statement::RowsAffected() const { return impl_->RowsAffected(); }
-bool Statement::IsSelect() const { return impl_->IsSelect(); }
+void Statement::Execute() {
+  impl_->Execute();
+}
+bool Statement::Fetch() {
+  return impl_->Fetch();
+}
+void Statement::Close() {
+  impl_->Close();
+}
+std::uint64_t Statement::RowsAffected() const {
+  return impl_->RowsAffected();
+}
+bool Statement::IsSelect() const {
+  return impl_->IsSelect();
+}
 
-std::size_t Statement::ColumnCount() const { return impl_->Columns().size(); }
+std::size_t Statement::ColumnCount() const {
+  return impl_->Columns().size();
+}
 
-const ColumnInfo& Statement::Column(std::size_t index) const { return Field(index).Info(); }
+const ColumnInfo& Statement::Column(std::size_t index) const {
+  return Field(index).Info();
+}
 
 std::optional<std::size_t> Statement::FindColumn(std::string_view name) const {
   const auto upper = rtl::ToUpperAscii(name);
@@ -359,7 +393,8 @@ fb::Field Statement::Field(std::size_t index) const {
 
 fb::Field Statement::Field(std::string_view name) const {
   const auto index = FindColumn(name);
-  if (!index) throw DbError(Quoted("read column", name), "no such column in \"" + impl_->FirstLine() + '"');
+  if (!index)
+    throw DbError(Quoted("read column", name), "no such column in \"" + impl_->FirstLine() + '"');
   return fb::Field(impl_->Columns()[*index]);
 }
 

@@ -17,9 +17,7 @@ std::vector<std::int64_t> CollectCodes(const ISC_STATUS* v) {
         codes.push_back(v[i + 1]);
         i += 2;
         break;
-      case isc_arg_cstring:
-        i += 3;
-        break;
+      case isc_arg_cstring: i += 3; break;
       default:  // strings, numbers, interpreted texts, SQL state, warnings: one value each
         i += 2;
         break;

@@ -14,14 +14,17 @@ namespace {
 using detail::Quoted;
 using detail::Status;
 
-detail::Charset CharsetOf(const detail::TransactionHandle& tx) { return tx.database->charset; }
+detail::Charset CharsetOf(const detail::TransactionHandle& tx) {
+  return tx.database->charset;
+}
 
 }  // namespace
 
 Transaction::Transaction(Database& database, TransactionOptions options)
     : handle_(std::make_shared<detail::TransactionHandle>()), options_(options) {
   if (!database.IsConnected()) {
-    throw DbError(Quoted("start transaction on", database.ConnectionString()), "database not connected");
+    throw DbError(Quoted("start transaction on", database.ConnectionString()),
+                  "database not connected");
   }
   handle_->database = database.Handle();
   Start();
@@ -36,7 +39,9 @@ Transaction& Transaction::operator=(Transaction&& other) noexcept {
   return *this;
 }
 
-Transaction::~Transaction() { RollbackQuietly(); }
+Transaction::~Transaction() {
+  RollbackQuietly();
+}
 
 void Transaction::RollbackQuietly() noexcept {
   if (!IsActive()) return;
@@ -46,7 +51,9 @@ void Transaction::RollbackQuietly() noexcept {
   }
 }
 
-bool Transaction::IsActive() const { return handle_ && handle_->handle != 0; }
+bool Transaction::IsActive() const {
+  return handle_ && handle_->handle != 0;
+}
 
 void Transaction::Start() {
   if (IsActive()) return;
@@ -65,13 +72,15 @@ void Transaction::Start() {
 void Transaction::Commit() {
   Status status;
   isc_commit_transaction(status.Get(), &handle_->handle);
-  status.Check([&] { return Quoted("commit on", handle_->database->connectionString); }, CharsetOf(*handle_));
+  status.Check([&] { return Quoted("commit on", handle_->database->connectionString); },
+               CharsetOf(*handle_));
 }
 
 void Transaction::CommitRetaining() {
   Status status;
   isc_commit_retaining(status.Get(), &handle_->handle);
-  status.Check([&] { return Quoted("commit on", handle_->database->connectionString); }, CharsetOf(*handle_));
+  status.Check([&] { return Quoted("commit on", handle_->database->connectionString); },
+               CharsetOf(*handle_));
 }
 
 void Transaction::Rollback() {

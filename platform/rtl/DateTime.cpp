@@ -128,11 +128,17 @@ DateTimeParts DecodeDateTime(TDateTime value) {
   return parts;
 }
 
-TDateTime DateOf(TDateTime value) { return std::trunc(value); }
+TDateTime DateOf(TDateTime value) {
+  return std::trunc(value);
+}
 
-TDateTime TimeOf(TDateTime value) { return std::fabs(value - std::trunc(value)); }
+TDateTime TimeOf(TDateTime value) {
+  return std::fabs(value - std::trunc(value));
+}
 
-TDateTime ReplaceTime(TDateTime value, TDateTime time) { return Join(DateOf(value), TimeOf(time)); }
+TDateTime ReplaceTime(TDateTime value, TDateTime time) {
+  return Join(DateOf(value), TimeOf(time));
+}
 
 TDateTime Now() {
   using namespace std::chrono;
@@ -152,6 +158,8 @@ TDateTime Now() {
   return EncodeDateTime(parts);
 }
 
-TDateTime Date() { return DateOf(Now()); }
+TDateTime Date() {
+  return DateOf(Now());
+}
 
 }  // namespace ovisto::rtl

@@ -1,12 +1,12 @@
 #include "platform/rtl/FileIo.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace ovisto::rtl {
 namespace {
@@ -64,7 +64,9 @@ ExclusiveFileLock::ExclusiveFileLock(const std::filesystem::path& path) {
   }
 }
 
-ExclusiveFileLock::~ExclusiveFileLock() { ::close(fd_); }  // closing releases the lock
+ExclusiveFileLock::~ExclusiveFileLock() {
+  ::close(fd_);
+}  // closing releases the lock
 
 std::string ReadFileOrEmpty(const std::filesystem::path& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

@@ -71,8 +71,10 @@ std::string FloatToStr(double value) {
   if (value == 0) return "0";
   const Decimal d = RoundToPrecision(std::fabs(value));
   std::string text = value < 0 ? "-" : "";
-  if (d.exponent > -5 && d.exponent < kPrecision) AppendFixed(text, d);
-  else AppendScientific(text, d);
+  if (d.exponent > -5 && d.exponent < kPrecision)
+    AppendFixed(text, d);
+  else
+    AppendScientific(text, d);
   return text;
 }
 

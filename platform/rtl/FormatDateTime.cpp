@@ -46,17 +46,22 @@ class DateTimeWriter {
                           int nesting) {
     switch (token) {
       case 'Y':
-        if (count <= 2) Number(parts_.year % 100, 2);
-        else Number(parts_.year, 4);
+        if (count <= 2)
+          Number(parts_.year % 100, 2);
+        else
+          Number(parts_.year, 4);
         return count;
       case 'M':
         if (count > 2) Unsupported(rest.substr(0, count));
         Number(parts_.month, count);
         return count;
       case 'D':
-        if (count <= 2) Number(parts_.day, count);
-        else if (count == 5) Append(settings_.shortDateFormat, nesting + 1);
-        else Unsupported(rest.substr(0, count));
+        if (count <= 2)
+          Number(parts_.day, count);
+        else if (count == 5)
+          Append(settings_.shortDateFormat, nesting + 1);
+        else
+          Unsupported(rest.substr(0, count));
         return count;
       case 'H': Number(parts_.hour, count > 2 ? 2 : count); return count;
       case 'N': Number(parts_.minute, count > 2 ? 2 : count); return count;
@@ -104,8 +109,7 @@ class DateTimeWriter {
   }
 
   [[noreturn]] static void Unsupported(std::string_view element) {
-    throw EConvertError("Unsupported date and time format element '" + std::string(element) +
-                        "'");
+    throw EConvertError("Unsupported date and time format element '" + std::string(element) + "'");
   }
 
   DateTimeParts parts_;

@@ -4,7 +4,9 @@
 
 namespace ovisto::rtl {
 
-FormatSettings DefaultFormatSettings() { return FormatSettings{}; }
+FormatSettings DefaultFormatSettings() {
+  return FormatSettings{};
+}
 
 FormatSettings ServiceFormatSettings() {
   FormatSettings settings;

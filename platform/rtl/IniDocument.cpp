@@ -64,7 +64,8 @@ std::string IniDocument::ToText() const {
 std::size_t IniDocument::FindSection(std::string_view section) const {
   section = Trim(section);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (lines_[i].kind == Kind::Section && EqualsIgnoringUnicodeCase(lines_[i].name, section)) return i;
+    if (lines_[i].kind == Kind::Section && EqualsIgnoringUnicodeCase(lines_[i].name, section))
+      return i;
   }
   return lines_.size();
 }
@@ -120,8 +121,7 @@ std::vector<std::string> IniDocument::Sections() const {
   return sections;
 }
 
-bool IniDocument::SetValue(std::string_view section, std::string_view key,
-                           std::string_view value) {
+bool IniDocument::SetValue(std::string_view section, std::string_view key, std::string_view value) {
   std::size_t header = FindSection(section);
   if (header == lines_.size()) {
     header = lines_.size();

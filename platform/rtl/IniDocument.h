@@ -31,9 +31,9 @@ class IniDocument {
   enum class Kind { Section, Entry, Other };
   struct Line {
     Kind kind = Kind::Other;
-    std::string text;  // as written, without the line break
-    std::string name;  // section name or key, trimmed
-    std::string value; // entry value, trimmed
+    std::string text;   // as written, without the line break
+    std::string name;   // section name or key, trimmed
+    std::string value;  // entry value, trimmed
   };
 
   static Line ParseLine(std::string text);

@@ -48,7 +48,9 @@ IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
   lockPath_ += ".lock";
 }
 
-IniDocument IniFile::Load() const { return IniDocument::Parse(ReadFileOrEmpty(path_)); }
+IniDocument IniFile::Load() const {
+  return IniDocument::Parse(ReadFileOrEmpty(path_));
+}
 
 void IniFile::Modify(const std::function<bool(IniDocument&)>& change) {
   const ExclusiveFileLock lock(lockPath_);
@@ -83,10 +85,11 @@ std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
   return Load().Keys(section);
 }
 
-std::vector<std::string> IniFile::ReadSections() const { return Load().Sections(); }
+std::vector<std::string> IniFile::ReadSections() const {
+  return Load().Sections();
+}
 
-void IniFile::WriteString(std::string_view section, std::string_view key,
-                          std::string_view value) {
+void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
   CheckSection(section);
   CheckKey(key);
   CheckValue(key, value);

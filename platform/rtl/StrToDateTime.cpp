@@ -56,7 +56,9 @@ class Scanner {
   std::size_t pos_ = 0;
 };
 
-int CurrentYear() { return DecodeDateTime(Now()).year; }
+int CurrentYear() {
+  return DecodeDateTime(Now()).year;
+}
 
 bool ScanDate(Scanner& in, TDateTime& date, const FormatSettings& settings) {
   int n1 = 0, n2 = 0, n3 = 0, l1 = 0, l3 = 0, l2 = 0;
@@ -75,8 +77,10 @@ bool ScanDate(Scanner& in, TDateTime& date, const FormatSettings& settings) {
     }
   } else {
     year = CurrentYear();
-    if (order == DateOrder::MonthDayYear) month = n1, day = n2;
-    else day = n1, month = n2;
+    if (order == DateOrder::MonthDayYear)
+      month = n1, day = n2;
+    else
+      day = n1, month = n2;
   }
   in.Char(settings.dateSeparator);
   return TryEncodeDate(year, month, day, date);

@@ -1,12 +1,12 @@
 #include "platform/rtl/UnicodeCase.h"
 
-#include "platform/rtl/AsciiCase.h"
+#include <algorithm>
 
 #include <unicode/stringpiece.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
-#include <algorithm>
+#include "platform/rtl/AsciiCase.h"
 
 namespace ovisto::rtl {
 namespace {

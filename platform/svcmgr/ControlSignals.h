@@ -18,18 +18,18 @@ void BlockControlSignals();
 // A thread that waits for the control signals with sigwait and hands each one to the
 // handler, one at a time. Blocks the signals itself too (for the calling thread).
 class ControlSignals {
-public:
-    explicit ControlSignals(std::function<void(ControlRequest)> handler);
-    ~ControlSignals();
-    ControlSignals(const ControlSignals&) = delete;
-    ControlSignals& operator=(const ControlSignals&) = delete;
+ public:
+  explicit ControlSignals(std::function<void(ControlRequest)> handler);
+  ~ControlSignals();
+  ControlSignals(const ControlSignals&) = delete;
+  ControlSignals& operator=(const ControlSignals&) = delete;
 
-private:
-    void Run();
+ private:
+  void Run();
 
-    std::function<void(ControlRequest)> handler_;
-    std::atomic<bool> finishing_{false};
-    std::thread thread_;
+  std::function<void(ControlRequest)> handler_;
+  std::atomic<bool> finishing_{false};
+  std::thread thread_;
 };
 
 }  // namespace ovisto::svcmgr

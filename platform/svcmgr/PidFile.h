@@ -9,22 +9,22 @@ namespace ovisto::svcmgr {
 // until Publish() writes the pid, which the process does once it is ready to serve.
 // A reader knows the process runs while the lock is held.
 class PidFile {
-public:
-    // Throws std::system_error naming the path when the file cannot be opened or another
-    // process holds its lock.
-    explicit PidFile(std::filesystem::path path);
-    ~PidFile();
-    PidFile(const PidFile&) = delete;
-    PidFile& operator=(const PidFile&) = delete;
+ public:
+  // Throws std::system_error naming the path when the file cannot be opened or another
+  // process holds its lock.
+  explicit PidFile(std::filesystem::path path);
+  ~PidFile();
+  PidFile(const PidFile&) = delete;
+  PidFile& operator=(const PidFile&) = delete;
 
-    // Writes "<pid>\n" in place of the file's content. Throws std::system_error.
-    void Publish();
+  // Writes "<pid>\n" in place of the file's content. Throws std::system_error.
+  void Publish();
 
-    const std::filesystem::path& Path() const { return path_; }
+  const std::filesystem::path& Path() const { return path_; }
 
-private:
-    std::filesystem::path path_;
-    int fd_ = -1;
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
 };
 
 // True when some process holds the lock of the pid file at `path`.

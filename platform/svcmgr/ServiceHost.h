@@ -7,12 +7,12 @@ namespace ovisto::svcmgr {
 // What the host asks of the service. Start throws when the service cannot start;
 // Pause and Continue report their own failures (they run on the signal thread).
 class ServiceControl {
-public:
-    virtual ~ServiceControl() = default;
-    virtual void Start() = 0;
-    virtual void Stop() = 0;
-    virtual void Pause() = 0;
-    virtual void Continue() = 0;
+ public:
+  virtual ~ServiceControl() = default;
+  virtual void Start() = 0;
+  virtual void Stop() = 0;
+  virtual void Pause() = 0;
+  virtual void Continue() = 0;
 };
 
 // Runs the service in the foreground: Start(), then readiness (pid written when a pid

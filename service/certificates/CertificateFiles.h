@@ -9,23 +9,23 @@ namespace ovisto {
 
 // Why a certificate file cannot be read.
 enum class CertificateProblem {
-    CertificateMissing,
-    CertificateUnreadable,  // not a PEM or DER X.509 certificate
+  CertificateMissing,
+  CertificateUnreadable,  // not a PEM or DER X.509 certificate
 };
 
 class CertificateError : public std::runtime_error {
-public:
-    CertificateError(CertificateProblem problem, const std::string& message)
-        : std::runtime_error(message), problem_(problem) {}
-    CertificateProblem Problem() const { return problem_; }
+ public:
+  CertificateError(CertificateProblem problem, const std::string& message)
+      : std::runtime_error(message), problem_(problem) {}
+  CertificateProblem Problem() const { return problem_; }
 
-private:
-    CertificateProblem problem_;
+ private:
+  CertificateProblem problem_;
 };
 
 struct CertificateInfo {
-    std::string commonName;  // subject CN, empty when it has none
-    std::time_t validTo = 0;  // end of validity (notAfter)
+  std::string commonName;   // subject CN, empty when it has none
+  std::time_t validTo = 0;  // end of validity (notAfter)
 };
 
 // Loads a PEM or DER certificate. Throws CertificateError (missing / unreadable).

@@ -15,7 +15,7 @@ inline constexpr const char* kKeyFileName = "ovisto.pfx";
 // not expired, and the TLS layer accepts the pair with the pass key) before
 // they replace the working pair; a failed renewal keeps the working pair.
 // Returns true when the new pair is in place. Writes its own log records; never throws.
-bool RenewCertificateFiles(const std::filesystem::path& certificateFolder, const CertificateSettings& settings,
-                           LogWriter& log) noexcept;
+bool RenewCertificateFiles(const std::filesystem::path& certificateFolder,
+                           const CertificateSettings& settings, LogWriter& log) noexcept;
 
 }  // namespace ovisto

@@ -12,12 +12,12 @@ constexpr const char* kDefaultCertificateHost = "https://certs.corvane.es";
 }  // namespace
 
 CertificateSettings CertificateSettingsFromEnvironment() {
-    CertificateSettings settings;
-    settings.passKey = SettingFromEnvironment("OVISTO_CERT_PASSKEY", kDefaultCertificatePassKey);
-    settings.hostUrl = SettingFromEnvironment("OVISTO_CERT_HOST", kDefaultCertificateHost);
-    while (!settings.hostUrl.empty() && settings.hostUrl.back() == '/') settings.hostUrl.pop_back();
-    settings.hostCaFile = SettingFromEnvironment("OVISTO_CERT_HOST_CAFILE", "");
-    return settings;
+  CertificateSettings settings;
+  settings.passKey = SettingFromEnvironment("OVISTO_CERT_PASSKEY", kDefaultCertificatePassKey);
+  settings.hostUrl = SettingFromEnvironment("OVISTO_CERT_HOST", kDefaultCertificateHost);
+  while (!settings.hostUrl.empty() && settings.hostUrl.back() == '/') settings.hostUrl.pop_back();
+  settings.hostCaFile = SettingFromEnvironment("OVISTO_CERT_HOST_CAFILE", "");
+  return settings;
 }
 
 }  // namespace ovisto

@@ -20,8 +20,10 @@ std::string ToAscii(std::string_view utf8) {
   ascii.reserve(utf8.size());
   for (const char c : utf8) {
     const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) ascii += c;
-    else if ((byte & 0xC0) != 0x80) ascii += '?';  // one '?' per character, not per byte
+    if (byte < 0x80)
+      ascii += c;
+    else if ((byte & 0xC0) != 0x80)
+      ascii += '?';  // one '?' per character, not per byte
   }
   return ascii;
 }
@@ -139,7 +141,8 @@ fb::Statement& DataCall::Open(const StatementText& text) {
   return statement;
 }
 
-ovisto::Answer DataCall::ReadRows(fb::Statement& statement, const std::vector<AnswerField>& fields) {
+ovisto::Answer DataCall::ReadRows(fb::Statement& statement,
+                                  const std::vector<AnswerField>& fields) {
   ovisto::Answer rows = ovisto::Answer::array();
   while (statement.Fetch()) rows.push_back(ReadRow(statement, fields));
   return rows;
@@ -165,8 +168,8 @@ std::string AnswerTimestamp() {
   return rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", rtl::Now(), rtl::ServiceFormatSettings());
 }
 
-Answer RunDataMethod(const DataMethod& method, const SessionValues& session, std::string_view usDatos,
-                     const FrameServices& services) {
+Answer RunDataMethod(const DataMethod& method, const SessionValues& session,
+                     std::string_view usDatos, const FrameServices& services) {
   return FrameCall(method, session, usDatos, services).Run();
 }
 

@@ -5,9 +5,9 @@
 
 #include "service/frame/Answer.h"
 #include "service/frame/DataMethod.h"
+#include "service/frame/ErpConnection.h"
 #include "service/frame/FrameServices.h"
 #include "service/frame/Options.h"
-#include "service/frame/ErpConnection.h"
 
 namespace ovisto {
 
@@ -17,7 +17,11 @@ class DataCall {
  public:
   DataCall(const DataMethod& method, const FrameServices& services, const ovisto::Options& options,
            ovisto::Answer& answer, TOvistoSessionData& session)
-      : method_(method), services_(services), options_(options), answer_(answer), session_(session) {}
+      : method_(method),
+        services_(services),
+        options_(options),
+        answer_(answer),
+        session_(session) {}
 
   const ovisto::Options& Options() const { return options_; }
   ovisto::Answer& Answer() { return answer_; }
@@ -47,8 +51,8 @@ class DataCall {
 
 // Runs one call of `method`: the answer always starts with "TIMEST" and is always returned;
 // failures end up under "ERROR" with a level-0 record. Never throws for a failure of the call.
-Answer RunDataMethod(const DataMethod& method, const SessionValues& session, std::string_view usDatos,
-                     const FrameServices& services);
+Answer RunDataMethod(const DataMethod& method, const SessionValues& session,
+                     std::string_view usDatos, const FrameServices& services);
 
 // The request object of a call: the text cleaned by SanitizeParams, every character beyond
 // ASCII as '?', parsed as JSON; a discarded value when it does not parse or nests

@@ -42,10 +42,13 @@ fb::Statement& TOvistoSessionData::PrepareQuery(std::string_view sql) {
 
 bool TOvistoSessionData::CheckVersionBD(std::string& message) {
   try {
-    auto& query = PrepareQuery("SELECT V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION\nFROM APP_VERSION");
+    auto& query =
+        PrepareQuery("SELECT V_MAYOR, V_MENOR, V_RELEASE, V_COMPILACION\nFROM APP_VERSION");
     query.Execute();
     if (query.Fetch()) {
-      const auto number = [&](std::size_t i) { return static_cast<std::int32_t>(query[i].AsInt64()); };
+      const auto number = [&](std::size_t i) {
+        return static_cast<std::int32_t>(query[i].AsInt64());
+      };
       VersionActual = TVersion(number(0), number(1), number(2), number(3));
     } else {
       VersionActual = TVersion(0, 0, 0, 0);  // no row: every column reads as 0
@@ -55,19 +58,22 @@ bool TOvistoSessionData::CheckVersionBD(std::string& message) {
   } catch (const std::exception& error) {
     VersionActual = TVersion(6, 0, 0, 0);
     VersionNecesaria = TVersion(6, 0, 0, 0);
-    log_.WriteLog(LogLevel::Error, kLogSystem, kLogNone, std::string("Error recuperando versiones de bds ") + error.what());
+    log_.WriteLog(LogLevel::Error, kLogSystem, kLogNone,
+                  std::string("Error recuperando versiones de bds ") + error.what());
     return true;
   }
 
   bool result = true;
   try {
     if (VersionActual < VersionNecesaria) {
-      message = "La base de datos no está actualizada.  Versión actual: " + VersionActual.ToString() +
-                ". Versión necesaria: " + VersionNecesaria.ToString();
+      message =
+          "La base de datos no está actualizada.  Versión actual: " + VersionActual.ToString() +
+          ". Versión necesaria: " + VersionNecesaria.ToString();
       result = false;
     }
   } catch (const std::exception& error) {
-    log_.WriteLog(LogLevel::Error, kLogSystem, kLogNone, std::string("Error en CheckVersionBD ") + error.what());
+    log_.WriteLog(LogLevel::Error, kLogSystem, kLogNone,
+                  std::string("Error en CheckVersionBD ") + error.what());
   }
   return result;
 }

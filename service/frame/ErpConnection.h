@@ -19,13 +19,16 @@ namespace ovisto {
 // failure on the way.
 class TOvistoSessionData {
  public:
-  TOvistoSessionData(fb::ConnectionSettings settings, LogWriter& log, MinVersionProvider minVersion);
+  TOvistoSessionData(fb::ConnectionSettings settings, LogWriter& log,
+                     MinVersionProvider minVersion);
   ~TOvistoSessionData();
   TOvistoSessionData(const TOvistoSessionData&) = delete;
   TOvistoSessionData& operator=(const TOvistoSessionData&) = delete;
 
   // Connection string ("host:path") of the ERP database; set before Open().
-  void SetDatabaseName(std::string connectionString) { databaseName_ = std::move(connectionString); }
+  void SetDatabaseName(std::string connectionString) {
+    databaseName_ = std::move(connectionString);
+  }
   const std::string& DatabaseName() const { return databaseName_; }
   void Open();  // connects when not connected; throws fb::DbError
   bool Connected() const { return OvistoBD.IsConnected(); }

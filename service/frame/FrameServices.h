@@ -27,7 +27,7 @@ using MinVersionProvider = std::function<std::string()>;
 struct FrameServices {
   LogWriter& log;
   MinVersionProvider minVersion;
-  std::filesystem::path dumpFolder;  // <data root>/sql
+  std::filesystem::path dumpFolder;   // <data root>/sql
   fb::ConnectionSettings connection;  // login and character set of the ERP connections
 };
 

@@ -35,7 +35,10 @@ OptionKey DateKey(std::string name, NowTag) {
 }
 
 OptionKey KeywordKey(std::string name, std::string preset, std::vector<std::string> allowedWords) {
-  return {std::move(name), OptionKind::Keyword, [preset] { return OptionValue(preset); }, {},
+  return {std::move(name),
+          OptionKind::Keyword,
+          [preset] { return OptionValue(preset); },
+          {},
           std::move(allowedWords)};
 }
 
@@ -44,8 +47,9 @@ OptionKey SortKey(std::string name, std::string preset) {
 }
 
 OptionKey ExtractPartKey(std::string name, std::string preset) {
-  return KeywordKey(std::move(name), std::move(preset),
-                    {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND"});
+  return KeywordKey(
+      std::move(name), std::move(preset),
+      {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND"});
 }
 
 void Options::Set(const std::string& name, OptionKind kind, OptionValue value) {
@@ -54,7 +58,8 @@ void Options::Set(const std::string& name, OptionKind kind, OptionValue value) {
 
 const Options::Entry& Options::Find(std::string_view name) const {
   const auto it = entries_.find(name);
-  if (it == entries_.end()) throw std::logic_error("option " + std::string(name) + " is not declared");
+  if (it == entries_.end())
+    throw std::logic_error("option " + std::string(name) + " is not declared");
   return it->second;
 }
 
@@ -66,7 +71,8 @@ const std::string& Options::Text(std::string_view name) const {
 
 std::int32_t Options::Integer(std::string_view name) const {
   const auto* value = std::get_if<std::int32_t>(&Find(name).value);
-  if (value == nullptr) throw std::logic_error("option " + std::string(name) + " is not an integer");
+  if (value == nullptr)
+    throw std::logic_error("option " + std::string(name) + " is not an integer");
   return *value;
 }
 
@@ -76,7 +82,9 @@ rtl::TDateTime Options::Date(std::string_view name) const {
   return *value;
 }
 
-bool Options::Has(std::string_view name) const { return entries_.find(name) != entries_.end(); }
+bool Options::Has(std::string_view name) const {
+  return entries_.find(name) != entries_.end();
+}
 
 bool Options::IsKeyword(std::string_view name) const {
   return Has(name) && Find(name).kind == OptionKind::Keyword;
@@ -105,8 +113,9 @@ namespace {
 
 // SQL keywords ignore case: "desc" is as good a word as "DESC", and pasted just as safely.
 bool IsAllowedWord(const OptionKey& key, const std::string& text) {
-  return std::any_of(key.allowedWords.begin(), key.allowedWords.end(),
-                     [&](const std::string& word) { return rtl::EqualsIgnoringAsciiCase(word, text); });
+  return std::any_of(
+      key.allowedWords.begin(), key.allowedWords.end(),
+      [&](const std::string& word) { return rtl::EqualsIgnoringAsciiCase(word, text); });
 }
 
 // The converted value, or nothing when it does not convert (the preset then stays).

@@ -45,10 +45,8 @@ std::string StringValue(const fb::Field& field) {
       return rtl::FormatDateTime("tt", FieldDateTime(field), rtl::ServiceFormatSettings());
     case fb::ColumnType::Float:
     case fb::ColumnType::Double:
-    case fb::ColumnType::Numeric:
-      return rtl::FloatToStr(field.AsDouble());
-    default:
-      return field.AsString();
+    case fb::ColumnType::Numeric: return rtl::FloatToStr(field.AsDouble());
+    default: return field.AsString();
   }
 }
 

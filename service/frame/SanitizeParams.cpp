@@ -8,7 +8,9 @@
 namespace ovisto {
 namespace {
 
-bool IsKeptWhiteSpace(UChar32 c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
+bool IsKeptWhiteSpace(UChar32 c) {
+  return c == ' ' || (c >= 0x09 && c <= 0x0D);
+}
 
 bool IsKeptClass(UChar32 c) {
   switch (u_charType(c)) {
@@ -28,10 +30,8 @@ bool IsKeptClass(UChar32 c) {
     case U_MATH_SYMBOL:
     case U_CURRENCY_SYMBOL:
     case U_MODIFIER_SYMBOL:
-    case U_OTHER_SYMBOL:
-      return true;
-    default:
-      return false;
+    case U_OTHER_SYMBOL: return true;
+    default: return false;
   }
 }
 

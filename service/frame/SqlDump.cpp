@@ -1,13 +1,13 @@
 #include "service/frame/SqlDump.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/rtl/Codepage.h"
 
@@ -15,7 +15,8 @@ namespace ovisto {
 namespace {
 
 [[noreturn]] void Fail(const std::filesystem::path& path, const std::string& what, int error) {
-  throw std::runtime_error("cannot " + what + " SQL file " + path.string() + ": " + std::strerror(error));
+  throw std::runtime_error("cannot " + what + " SQL file " + path.string() + ": " +
+                           std::strerror(error));
 }
 
 // Closes the descriptor and removes the temporary file unless it was renamed into place.
@@ -46,7 +47,8 @@ class TempFile {
 void WriteSqlDump(const std::filesystem::path& folder, const std::string& fileName,
                   const std::vector<std::string>& lines) {
   const auto target = folder / fileName;
-  if (fileName.empty() || fileName.find('/') != std::string::npos || fileName == "." || fileName == "..") {
+  if (fileName.empty() || fileName.find('/') != std::string::npos || fileName == "." ||
+      fileName == "..") {
     throw std::runtime_error("bad SQL file name '" + fileName + "'");
   }
   std::error_code error;

@@ -31,9 +31,8 @@ std::string LogText(const TextPieces& pieces, const Options& options) {
 StatementLine StatementLine::When(OptionTest test) const {
   StatementLine copy = *this;
   if (copy.condition) {
-    copy.condition = [first = std::move(copy.condition), second = std::move(test)](const Options& o) {
-      return first(o) && second(o);
-    };
+    copy.condition = [first = std::move(copy.condition),
+                      second = std::move(test)](const Options& o) { return first(o) && second(o); };
   } else {
     copy.condition = std::move(test);
   }

@@ -19,7 +19,9 @@ namespace ovisto {
 struct OptionRef {
   std::string name;
 };
-inline OptionRef Opt(std::string name) { return {std::move(name)}; }
+inline OptionRef Opt(std::string name) {
+  return {std::move(name)};
+}
 using TextPiece = std::variant<std::string, OptionRef>;
 using TextPieces = std::vector<TextPiece>;
 
@@ -28,8 +30,8 @@ std::string LogText(const TextPieces& pieces, const Options& options);
 using OptionTest = std::function<bool(const Options&)>;
 
 // A bound value; monostate binds NULL.
-using ParamValue =
-    std::variant<std::monostate, std::int32_t, std::int64_t, double, std::string, fb::Date, fb::Timestamp>;
+using ParamValue = std::variant<std::monostate, std::int32_t, std::int64_t, double, std::string,
+                                fb::Date, fb::Timestamp>;
 using ParamSource = std::function<ParamValue(const Options&)>;
 
 struct Binding {

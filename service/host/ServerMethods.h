@@ -19,7 +19,8 @@ class TOvistoServerMethods : public dsrest::SessionObject {};
 // database selection, service information and preferences from `sessionMethods`; the data
 // methods on the data-method frame, and those not offered by this build answering an "ERROR"
 // through the frame.
-dsrest::MethodRegistry OvistoServerMethodRegistry(TSessionMethods& sessionMethods, const FrameServices& frame);
+dsrest::MethodRegistry OvistoServerMethodRegistry(TSessionMethods& sessionMethods,
+                                                  const FrameServices& frame);
 
 // Makes each session's module. On the session's first call it also keeps the caller's
 // address under the session key "IP" (the first request's address stays) and switches the

@@ -3,9 +3,9 @@
 #include <memory>
 #include <optional>
 
+#include "service/data/DataModule.h"
 #include "service/frame/FrameServices.h"
 #include "service/session/SessionMethods.h"
-#include "service/data/DataModule.h"
 #include "shared/version/Version.h"
 #include "shared/version/VersionInfoReader.h"
 
@@ -20,27 +20,27 @@ class SystemDatabase;
 // database, configuration), then what the published methods share. Run() makes the service
 // class and serves until the service is stopped.
 class OvistoService {
-public:
-    OvistoService();
-    ~OvistoService();
-    OvistoService(const OvistoService&) = delete;
-    OvistoService& operator=(const OvistoService&) = delete;
+ public:
+  OvistoService();
+  ~OvistoService();
+  OvistoService(const OvistoService&) = delete;
+  OvistoService& operator=(const OvistoService&) = delete;
 
-    // Throws StartupError when the service cannot start (it has then been logged).
-    void Run(svcmgr::PidFile* pidFile);
+  // Throws StartupError when the service cannot start (it has then been logged).
+  void Run(svcmgr::PidFile* pidFile);
 
-    TOvistoData& Data() { return data_; }
+  TOvistoData& Data() { return data_; }
 
-private:
-    TOvistoData::StartupSteps StartupSteps();
+ private:
+  TOvistoData::StartupSteps StartupSteps();
 
-    TAppVersionInfo versionInfo_;
-    std::optional<TVersion> productVersion_;
-    std::unique_ptr<SystemDatabase> systemDatabase_;
-    TOvistoData data_;
-    MinVersionProvider minVersion_;
-    FrameServices frame_;
-    TSessionMethods sessionMethods_;
+  TAppVersionInfo versionInfo_;
+  std::optional<TVersion> productVersion_;
+  std::unique_ptr<SystemDatabase> systemDatabase_;
+  TOvistoData data_;
+  MinVersionProvider minVersion_;
+  FrameServices frame_;
+  TSessionMethods sessionMethods_;
 };
 
 }  // namespace ovisto

@@ -13,7 +13,9 @@ namespace ovisto {
 class SessionStoreValues : public SessionValues {
  public:
   explicit SessionStoreValues(const dsrest::Session& session) : session_(session) {}
-  std::optional<std::string> Value(std::string_view key) const override { return session_.Get(std::string(key)); }
+  std::optional<std::string> Value(std::string_view key) const override {
+    return session_.Get(std::string(key));
+  }
 
  private:
   const dsrest::Session& session_;

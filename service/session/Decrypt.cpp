@@ -25,7 +25,8 @@ int Base64Value(char c) {
 
 std::string DecodeBase64(std::string_view text) {
   if (text.empty()) throw DecryptError("Base64 vacío");
-  if (text.size() % 4 != 0) throw DecryptError("Longitud de Base64 no válida: " + std::to_string(text.size()));
+  if (text.size() % 4 != 0)
+    throw DecryptError("Longitud de Base64 no válida: " + std::to_string(text.size()));
   std::string bytes;
   for (std::size_t group = 0; group < text.size(); group += 4) {
     const bool last = group + 4 == text.size();
@@ -44,7 +45,8 @@ std::string DecodeBase64(std::string_view text) {
     }
     const std::uint32_t triple = (static_cast<std::uint32_t>(values[0]) << 18) |
                                  (static_cast<std::uint32_t>(values[1]) << 12) |
-                                 (static_cast<std::uint32_t>(values[2]) << 6) | static_cast<std::uint32_t>(values[3]);
+                                 (static_cast<std::uint32_t>(values[2]) << 6) |
+                                 static_cast<std::uint32_t>(values[3]);
     bytes.push_back(static_cast<char>((triple >> 16) & 0xFF));
     if (padding < 2) bytes.push_back(static_cast<char>((triple >> 8) & 0xFF));
     if (padding < 1) bytes.push_back(static_cast<char>(triple & 0xFF));

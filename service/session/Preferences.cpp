@@ -8,12 +8,12 @@
 namespace ovisto {
 
 const std::array<PrefDefault, 31> kPrefs = {{
-    {"AL", false},     {"NF", false},     {"TJ_GB", true},   {"TJ_EPP", false}, {"TJ_CB", true},
-    {"TJ_PG", true},   {"TF_UD", true},   {"TJ_VA", true},   {"TJ_TV", true},   {"TJ_TC", true},
-    {"TJ_AC", true},   {"TJ_AI", true},   {"TJ_HIO", false}, {"TJ_HO", false},  {"TJ_HD", false},
-    {"TJ_HG", false},  {"TJ_OR", false},  {"MN_ST", true},   {"MN_SM", true},   {"MN_SA", true},
-    {"MN_VD", true},   {"MN_VI", true},   {"MN_CDL", true},  {"MN_CDC", true},  {"MN_DP", true},
-    {"MN_ORD", true},  {"MN_TPV", true},  {"MN_LC", true},   {"MN_OC", false},  {"MN_HT", false},
+    {"AL", false},    {"NF", false},    {"TJ_GB", true},   {"TJ_EPP", false}, {"TJ_CB", true},
+    {"TJ_PG", true},  {"TF_UD", true},  {"TJ_VA", true},   {"TJ_TV", true},   {"TJ_TC", true},
+    {"TJ_AC", true},  {"TJ_AI", true},  {"TJ_HIO", false}, {"TJ_HO", false},  {"TJ_HD", false},
+    {"TJ_HG", false}, {"TJ_OR", false}, {"MN_ST", true},   {"MN_SM", true},   {"MN_SA", true},
+    {"MN_VD", true},  {"MN_VI", true},  {"MN_CDL", true},  {"MN_CDC", true},  {"MN_DP", true},
+    {"MN_ORD", true}, {"MN_TPV", true}, {"MN_LC", true},   {"MN_OC", false},  {"MN_HT", false},
     {"MN_LG", true},
 }};
 
@@ -21,7 +21,8 @@ std::string PrefsSection(std::string_view login, int connectionId) {
   return std::string(login) + "||" + std::to_string(connectionId);
 }
 
-nlohmann::ordered_json ReadPrefs(const rtl::IniFile& ini, std::string_view login, int connectionId) {
+nlohmann::ordered_json ReadPrefs(const rtl::IniFile& ini, std::string_view login,
+                                 int connectionId) {
   const std::string section = PrefsSection(login, connectionId);
   nlohmann::ordered_json prefs = nlohmann::ordered_json::object();
   for (const PrefDefault& pref : kPrefs) {

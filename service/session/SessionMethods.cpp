@@ -10,15 +10,15 @@
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
 #include "platform/rtl/AsciiCase.h"
-#include "platform/rtl/UnicodeCase.h"
 #include "platform/rtl/Codepage.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/IntConvert.h"
+#include "platform/rtl/UnicodeCase.h"
 #include "service/frame/DataMethodFrame.h"
-#include "service/frame/Options.h"
 #include "service/frame/ErpConnection.h"
+#include "service/frame/Options.h"
 #include "service/session/Decrypt.h"
 #include "service/session/Preferences.h"
 #include "service/systemdb/PasswordHash.h"
@@ -56,13 +56,14 @@ std::optional<std::string> TSessionMethods::Decrypt(std::string_view scrambled) 
   try {
     return ovisto::Decrypt(scrambled, context_.settings.scramble);
   } catch (const std::exception& error) {
-    context_.log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, std::string("Error en OvistoData::Decrypt ") + error.what());
+    context_.log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem,
+                          std::string("Error en OvistoData::Decrypt ") + error.what());
     return std::nullopt;
   }
 }
 
-std::optional<TUsuarioLogin> TSessionMethods::CheckUsuario(std::string_view login,
-                                                           const std::optional<std::string>& password, int& code) {
+std::optional<TUsuarioLogin> TSessionMethods::CheckUsuario(
+    std::string_view login, const std::optional<std::string>& password, int& code) {
   try {
     if (login.size() > kLongestLogin) {
       code = kUserUnknown;
@@ -133,7 +134,8 @@ Json TSessionMethods::LoginJSON(dsrest::Session& session, const std::string& usD
     }
   } catch (const std::exception& error) {
     answer["ERROR"] = error.what();
-    context_.log.WriteLog(LogLevel::Error, login, kLogSystem, std::string("Error en LoginJSON - ") + error.what());
+    context_.log.WriteLog(LogLevel::Error, login, kLogSystem,
+                          std::string("Error en LoginJSON - ") + error.what());
   }
   return answer;
 }
@@ -157,18 +159,22 @@ Json TSessionMethods::GetListaBD(dsrest::Session& session) {
       select.SetText("PERFIL", perfil);
       select.Execute();
       while (select.Fetch()) {
-        list.push_back(Json{{"id", select["ID_CONEX_"].AsInt64()}, {"descripcion", select["DESCRIPCION"].AsString()}});
+        list.push_back(Json{{"id", select["ID_CONEX_"].AsInt64()},
+                            {"descripcion", select["DESCRIPCION"].AsString()}});
       }
       transaction.Commit();
     });
-    if (list.empty()) list.push_back(Json{{"id", -1}, {"descripcion", "No hay bases de datos seleccionables"}});
+    if (list.empty())
+      list.push_back(Json{{"id", -1}, {"descripcion", "No hay bases de datos seleccionables"}});
   } catch (const std::exception& error) {
-    context_.log.WriteLog(LogLevel::Error, *login, kLogSystem, std::string("GetListaBD: ") + error.what());
+    context_.log.WriteLog(LogLevel::Error, *login, kLogSystem,
+                          std::string("GetListaBD: ") + error.what());
   }
   return list;
 }
 
-Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id, const std::string& /*usDatos*/) {
+Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id,
+                                    const std::string& /*usDatos*/) {
   Json answer = Json::object();
   std::string logUser;
   std::optional<SelectableConnection> connection;
@@ -191,8 +197,8 @@ Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id, c
       select.SetText("PERFIL", perfil);
       select.Execute();
       if (select.Fetch()) {
-        connection = SelectableConnection{select["DESCRIPCION"].AsString(), select["BD_PATH"].AsString(),
-                                          select["IP"].AsString()};
+        connection = SelectableConnection{select["DESCRIPCION"].AsString(),
+                                          select["BD_PATH"].AsString(), select["IP"].AsString()};
       }
       select.Close();
       transaction.Commit();
@@ -205,7 +211,8 @@ Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id, c
     }
   } catch (const std::exception& error) {
     answer["ERROR"] = error.what();
-    context_.log.WriteLog(LogLevel::Error, logUser, kLogSystem, std::string("SeleccionarBD: ") + error.what());
+    context_.log.WriteLog(LogLevel::Error, logUser, kLogSystem,
+                          std::string("SeleccionarBD: ") + error.what());
     return answer;
   }
 
@@ -224,7 +231,8 @@ Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id, c
     session.Set(std::string(kSessionBdId), std::to_string(id));
     session.Set(std::string(kSessionDatabase), databaseName);
     session.Set(std::string(kSessionDescription), connection->descripcion);
-    context_.log.WriteLogBD(LogLevel::Information, logUser, id, connection->descripcion, "Base de datos seleccionada");
+    context_.log.WriteLogBD(LogLevel::Information, logUser, id, connection->descripcion,
+                            "Base de datos seleccionada");
     answer["OK"] = "true";
     answer["PREFS"] = std::move(prefs);
   } catch (const fb::DbError& error) {
@@ -241,13 +249,15 @@ Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id, c
 
 Json TSessionMethods::GetVersionServicioJSON() {
   Json answer = Json::object();
-  answer["fecha"] = rtl::FormatDateTime("dd/mm/yyyy hh:nn", rtl::Now(), rtl::ServiceFormatSettings());
+  answer["fecha"] =
+      rtl::FormatDateTime("dd/mm/yyyy hh:nn", rtl::Now(), rtl::ServiceFormatSettings());
   answer["urlActualizacion"] = "";
   answer["urlInstruccionesActualizacion"] = "";
   answer["urlInstalacion"] = "";
   answer["urlInstruccionesInstalacion"] = "";
   if (!context_.productVersion) {
-    context_.log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, "Error obteniendo versión del servicio");
+    context_.log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem,
+                          "Error obteniendo versión del servicio");
     return answer;
   }
   answer["major"] = context_.productVersion->major;
@@ -262,9 +272,12 @@ bool TSessionMethods::Conectado() {
   return true;
 }
 
-std::string TSessionMethods::OnLine() { return "Servicio Ovisto activo"; }
+std::string TSessionMethods::OnLine() {
+  return "Servicio Ovisto activo";
+}
 
-Json TSessionMethods::GetUserSession(dsrest::Session& session, std::int32_t id, std::string& /*error*/) {
+Json TSessionMethods::GetUserSession(dsrest::Session& session, std::int32_t id,
+                                     std::string& /*error*/) {
   session.Set("login", context_.settings.diagnosticLogin);
   session.Set("pass", context_.settings.diagnosticPass);
   session.Set("id", std::to_string(id));
@@ -283,10 +296,12 @@ bool TSessionMethods::SavePrefs(dsrest::Session& session, const std::string& usD
     const Json request = ParseRequest(usDatos);
     if (!request.is_object()) throw std::invalid_argument("La petición no es un objeto JSON");
     const auto login = request.find("LOGIN");
-    if (login == request.end()) throw std::invalid_argument("Parámetros incorrectos. Login no existe.");
+    if (login == request.end())
+      throw std::invalid_argument("Parámetros incorrectos. Login no existe.");
     logUser = TextOf(*login);
     const auto bdId = request.find("BD_ID");
-    if (bdId == request.end()) throw std::invalid_argument("Parámetros incorrectos. ID de BD no existe.");
+    if (bdId == request.end())
+      throw std::invalid_argument("Parámetros incorrectos. ID de BD no existe.");
     const std::int32_t id = rtl::StrToInt(TextOf(*bdId));
     const auto prefs = request.find("PREFS");
     if (prefs == request.end()) {
@@ -294,15 +309,18 @@ bool TSessionMethods::SavePrefs(dsrest::Session& session, const std::string& usD
     }
     // A session stores only its own user's preferences (section names ignore case, so do we).
     if (!rtl::EqualsIgnoringUnicodeCase(logUser, *sessionLogin)) {
-      context_.log.WriteLog(LogLevel::Error, *sessionLogin, kLogPrefs,
-                            "Preferencias rechazadas: la sesión no puede guardar las de otro usuario");
+      context_.log.WriteLog(
+          LogLevel::Error, *sessionLogin, kLogPrefs,
+          "Preferencias rechazadas: la sesión no puede guardar las de otro usuario");
       return false;
     }
     const bool stored = WritePrefs(context_.ini, context_.log, logUser, id, *prefs);
-    if (stored) context_.log.WriteLog(LogLevel::Information, logUser, description, "Preferencias guardadas.");
+    if (stored)
+      context_.log.WriteLog(LogLevel::Information, logUser, description, "Preferencias guardadas.");
     return stored;
   } catch (const std::exception& error) {
-    context_.log.WriteLog(LogLevel::Error, logUser, kLogPrefs, std::string("Error guardando preferecias: ") + error.what());
+    context_.log.WriteLog(LogLevel::Error, logUser, kLogPrefs,
+                          std::string("Error guardando preferecias: ") + error.what());
     return false;
   }
 }
@@ -312,17 +330,20 @@ void RegisterSessionMethods(dsrest::MethodRegistry& registry, TSessionMethods& m
   using dsrest::MethodResult;
   using dsrest::ParamKind;
   using dsrest::ReturnKind;
-  registry.Add({"GetVersionServicioJSON", {}, ReturnKind::Json},
-               [&methods](CallContext&) -> MethodResult { return methods.GetVersionServicioJSON(); });
-  registry.Add({"LoginJSON", {ParamKind::Text}, ReturnKind::Json}, [&methods](CallContext& call) -> MethodResult {
-    return methods.LoginJSON(call.Session(), call.Text(0));
+  registry.Add(
+      {"GetVersionServicioJSON", {}, ReturnKind::Json},
+      [&methods](CallContext&) -> MethodResult { return methods.GetVersionServicioJSON(); });
+  registry.Add({"LoginJSON", {ParamKind::Text}, ReturnKind::Json},
+               [&methods](CallContext& call) -> MethodResult {
+                 return methods.LoginJSON(call.Session(), call.Text(0));
+               });
+  registry.Add({"GetListaBD", {}, ReturnKind::Json}, [&methods](CallContext& call) -> MethodResult {
+    return methods.GetListaBD(call.Session());
   });
-  registry.Add({"GetListaBD", {}, ReturnKind::Json},
-               [&methods](CallContext& call) -> MethodResult { return methods.GetListaBD(call.Session()); });
   registry.Add({"SeleccionarBD", {ParamKind::Integer, ParamKind::Text}, ReturnKind::Json},
                [&methods](CallContext& call) -> MethodResult {
-                 return methods.SeleccionarBD(call.Session(), static_cast<std::int32_t>(call.Integer(0)),
-                                              call.Text(1));
+                 return methods.SeleccionarBD(
+                     call.Session(), static_cast<std::int32_t>(call.Integer(0)), call.Text(1));
                });
   registry.Add({"Conectado", {}, ReturnKind::Boolean},
                [&methods](CallContext&) -> MethodResult { return methods.Conectado(); });
@@ -330,12 +351,13 @@ void RegisterSessionMethods(dsrest::MethodRegistry& registry, TSessionMethods& m
                [&methods](CallContext&) -> MethodResult { return methods.OnLine(); });
   registry.Add({"GetUserSession", {ParamKind::Integer, ParamKind::TextVar}, ReturnKind::Json},
                [&methods](CallContext& call) -> MethodResult {
-                 return methods.GetUserSession(call.Session(), static_cast<std::int32_t>(call.Integer(0)),
-                                               call.Out(1));
+                 return methods.GetUserSession(
+                     call.Session(), static_cast<std::int32_t>(call.Integer(0)), call.Out(1));
                });
-  registry.Add({"SavePrefs", {ParamKind::Text}, ReturnKind::Boolean}, [&methods](CallContext& call) -> MethodResult {
-    return methods.SavePrefs(call.Session(), call.Text(0));
-  });
+  registry.Add({"SavePrefs", {ParamKind::Text}, ReturnKind::Boolean},
+               [&methods](CallContext& call) -> MethodResult {
+                 return methods.SavePrefs(call.Session(), call.Text(0));
+               });
 }
 
 }  // namespace ovisto

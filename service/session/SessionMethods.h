@@ -69,11 +69,13 @@ class TSessionMethods {
 
   nlohmann::ordered_json LoginJSON(dsrest::Session& session, const std::string& usDatos);
   nlohmann::ordered_json GetListaBD(dsrest::Session& session);
-  nlohmann::ordered_json SeleccionarBD(dsrest::Session& session, std::int32_t id, const std::string& usDatos);
+  nlohmann::ordered_json SeleccionarBD(dsrest::Session& session, std::int32_t id,
+                                       const std::string& usDatos);
   nlohmann::ordered_json GetVersionServicioJSON();
   bool Conectado();
   std::string OnLine();
-  nlohmann::ordered_json GetUserSession(dsrest::Session& session, std::int32_t id, std::string& error);
+  nlohmann::ordered_json GetUserSession(dsrest::Session& session, std::int32_t id,
+                                        std::string& error);
   bool SavePrefs(dsrest::Session& session, const std::string& usDatos);
 
   // The password; nothing when the scrambled text cannot be undone (the failure is logged).
@@ -81,8 +83,8 @@ class TSessionMethods {
   // Looks the login up without regard to case and checks the password against the stored hash.
   // `code`: kUserFound with the user, kUserUnknown, kUserWrongPassword (also for no password),
   // or left as the caller set it when the lookup failed (logged).
-  std::optional<TUsuarioLogin> CheckUsuario(std::string_view login, const std::optional<std::string>& password,
-                                            int& code);
+  std::optional<TUsuarioLogin> CheckUsuario(std::string_view login,
+                                            const std::optional<std::string>& password, int& code);
 
  private:
   SessionMethodsContext context_;

@@ -11,7 +11,8 @@ namespace {
 std::string Token(const char* variable, std::string_view fallback) {
   std::string token = SettingFromEnvironment(variable, fallback);
   for (const char c : token) {
-    const bool alphanumeric = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    const bool alphanumeric =
+        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     if (!alphanumeric) {
       throw std::invalid_argument(std::string(variable) + " must hold letters and digits only");
     }
@@ -23,7 +24,8 @@ std::string Token(const char* variable, std::string_view fallback) {
 
 SessionMethodsSettings SessionMethodsSettingsFromEnvironment() {
   SessionMethodsSettings settings;
-  const std::string key = SettingFromEnvironment("OVISTO_SCRAMBLE_KEY", std::to_string(kDefaultScrambleKey));
+  const std::string key =
+      SettingFromEnvironment("OVISTO_SCRAMBLE_KEY", std::to_string(kDefaultScrambleKey));
   try {
     settings.scramble.key = rtl::StrToInt(key);
   } catch (const std::exception&) {

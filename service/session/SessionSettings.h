@@ -17,10 +17,10 @@ struct ScrambleSettings {
   std::string equalsToken;  // stands for "="
 };
 
-inline constexpr std::int32_t kDefaultScrambleKey = 719;  // OVISTO_SCRAMBLE_KEY
-inline constexpr std::string_view kDefaultScramblePlusToken = "Mq7Pz2";     // OVISTO_SCRAMBLE_PLUS
-inline constexpr std::string_view kDefaultScrambleSlashToken = "Vd4Rk9x";   // OVISTO_SCRAMBLE_SLASH
-inline constexpr std::string_view kDefaultScrambleEqualsToken = "Ew3J";     // OVISTO_SCRAMBLE_EQUALS
+inline constexpr std::int32_t kDefaultScrambleKey = 719;                   // OVISTO_SCRAMBLE_KEY
+inline constexpr std::string_view kDefaultScramblePlusToken = "Mq7Pz2";    // OVISTO_SCRAMBLE_PLUS
+inline constexpr std::string_view kDefaultScrambleSlashToken = "Vd4Rk9x";  // OVISTO_SCRAMBLE_SLASH
+inline constexpr std::string_view kDefaultScrambleEqualsToken = "Ew3J";    // OVISTO_SCRAMBLE_EQUALS
 
 // Values GetUserSession stores in the session under "login" and "pass" (nothing reads them).
 inline constexpr std::string_view kDefaultDiagnosticLogin = "XNFNSIAI";  // OVISTO_DIAG_LOGIN

@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/rtl/AsciiCase.h"
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
+#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/IntConvert.h"
 
 namespace ovisto {
@@ -94,8 +94,7 @@ std::optional<std::string> TConfigStore::ReadValue(std::string_view path) {
     fb::Transaction transaction(database_, {.readOnly = true});
     std::optional<std::string> value;
     {
-      fb::Statement select(transaction,
-                           "SELECT OPTIONVALUE FROM CONFIG" + std::string(kMatchRow));
+      fb::Statement select(transaction, "SELECT OPTIONVALUE FROM CONFIG" + std::string(kMatchRow));
       BindPath(select, parts);
       select.Execute();
       if (select.Fetch()) value = select[0].GetText();

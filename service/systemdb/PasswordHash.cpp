@@ -1,13 +1,13 @@
 #include "service/systemdb/PasswordHash.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <charconv>
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 namespace ovisto {
 namespace {
@@ -113,6 +113,8 @@ bool VerifyPassword(std::string_view password, std::string_view encoded) {
   return CRYPTO_memcmp(computed.data(), parsed->hash.data(), computed.size()) == 0;
 }
 
-bool IsPasswordHash(std::string_view text) { return Parse(text).has_value(); }
+bool IsPasswordHash(std::string_view text) {
+  return Parse(text).has_value();
+}
 
 }  // namespace ovisto

@@ -9,7 +9,9 @@ std::string SettingFromEnvironment(const char* variable, std::string_view fallba
   return value != nullptr && *value != '\0' ? std::string(value) : std::string(fallback);
 }
 
-std::string SeedPassword() { return SettingFromEnvironment(kSeedPasswordVariable, kDefaultSeedPassword); }
+std::string SeedPassword() {
+  return SettingFromEnvironment(kSeedPasswordVariable, kDefaultSeedPassword);
+}
 
 fb::ConnectionSettings AdminConnectionSettings() {
   fb::ConnectionSettings settings;

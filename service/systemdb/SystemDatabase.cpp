@@ -45,7 +45,9 @@ struct ScriptToRun {
 
 }  // namespace
 
-std::string_view SystemDatabaseCreationScript() { return EmbeddedSql("OVISTO.SISTEMA.sql"); }
+std::string_view SystemDatabaseCreationScript() {
+  return EmbeddedSql("OVISTO.SISTEMA.sql");
+}
 
 SystemDatabase::SystemDatabase(rtl::IniFile& ini, SystemDatabaseOptions options)
     : ini_(ini), options_(std::move(options)), config_(options_.admin) {
@@ -98,13 +100,13 @@ bool SystemDatabase::OpenLocked() {
     try {
       database_ = fb::Database::Attach(databaseName_, options_.admin);
     } catch (const fb::DbError& error) {
-      if (!error.HasGdsCode(fb::gds::kIoError) || !FileIsAbsent(databaseFile_) ||
-          creationTried_) {
+      if (!error.HasGdsCode(fb::gds::kIoError) || !FileIsAbsent(databaseFile_) || creationTried_) {
         throw;
       }
       creationTried_ = true;
-      Log(LogLevel::Error, "La base de datos de Ovisto aún no existe. Inicie el servicio Ovisto por primera "
-             "vez para crearla");
+      Log(LogLevel::Error,
+          "La base de datos de Ovisto aún no existe. Inicie el servicio Ovisto por primera "
+          "vez para crearla");
       Log(LogLevel::Error, error.what());
       Log(LogLevel::Error, "Intentando crearla");
       if (!FCreaBDOvisto()) return false;
@@ -181,8 +183,8 @@ void SystemDatabase::UpdateDBLocked() {
   if (buildKey <= storedKey) {
     if (buildKey < storedKey) {
       Log(LogLevel::Warning, "La versión de la base de datos de sistema (" + stored.ToString() +
-                 ") es posterior a la de este programa (" + options_.buildVersion.ToString() +
-                 "); se conserva sin cambios");
+                                 ") es posterior a la de este programa (" +
+                                 options_.buildVersion.ToString() + "); se conserva sin cambios");
     }
     return;
   }

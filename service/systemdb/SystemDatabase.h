@@ -106,9 +106,9 @@ class SystemDatabase {
   TConfigStore config_;
 };
 
-// The script that makes the tables of a new system database (service/systemdb/sql/OVISTO.SISTEMA.sql),
-// for test fixtures too. It holds no CREATE DATABASE: create the database (default character
-// set WIN1252) and run it on that.
+// The script that makes the tables of a new system database
+// (service/systemdb/sql/OVISTO.SISTEMA.sql), for test fixtures too. It holds no CREATE DATABASE:
+// create the database (default character set WIN1252) and run it on that.
 std::string_view SystemDatabaseCreationScript();
 
 }  // namespace ovisto

@@ -72,18 +72,18 @@ std::optional<TVersion> ScriptVersion(std::string_view name) {
 }
 
 TFScriptsDB::TFScriptsDB(std::string seedPassword) {
-  scripts_.push_back(TUpgradeScript{
-      .name = "V_1_00_00_000",
-      .schemaSql = {},
-      .dataSql = std::string(EmbeddedSql("V_1_00_00_000.sql")),
-      .dataStep = [seed = std::move(seedPassword)](fb::Transaction& transaction) {
-        SetSeedPassword(transaction, seed);
-      }});
-  scripts_.push_back(TUpgradeScript{
-      .name = "V_1_00_01_000",
-      .schemaSql = std::string(EmbeddedSql("V_1_00_01_000.schema.sql")),
-      .dataSql = {},
-      .dataStep = HashPlainPasswords});
+  scripts_.push_back(
+      TUpgradeScript{.name = "V_1_00_00_000",
+                     .schemaSql = {},
+                     .dataSql = std::string(EmbeddedSql("V_1_00_00_000.sql")),
+                     .dataStep = [seed = std::move(seedPassword)](fb::Transaction& transaction) {
+                       SetSeedPassword(transaction, seed);
+                     }});
+  scripts_.push_back(
+      TUpgradeScript{.name = "V_1_00_01_000",
+                     .schemaSql = std::string(EmbeddedSql("V_1_00_01_000.schema.sql")),
+                     .dataSql = {},
+                     .dataStep = HashPlainPasswords});
 }
 
 }  // namespace ovisto

@@ -11,7 +11,8 @@ TVersionValues FGetVersionInfo(TAppVersionInfo& versionInfo, LogWriter& log) {
   try {
     versionInfo.SetEnabled(true);
     const std::string sistema = versionInfo.QueryStringValue("BDSistemaVersion");
-    log.WriteLog(LogLevel::Information, kLogSystem, kLogSystem, "La versión de la bbdd de sistema Ovisto es: " + sistema);
+    log.WriteLog(LogLevel::Information, kLogSystem, kLogSystem,
+                 "La versión de la bbdd de sistema Ovisto es: " + sistema);
     values.sistema = ParseDottedVersion(sistema);
     values.minimaBD = ParseDottedVersion(versionInfo.QueryStringValue("BDMinVersion"));
     values.producto = ParseDottedVersion(versionInfo.QueryStringValue("ProductVersion"));

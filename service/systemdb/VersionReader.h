@@ -10,8 +10,8 @@ namespace ovisto {
 
 // The three version values the service takes from its own version block.
 struct TVersionValues {
-  TVersion sistema{1, 0, 0, 0};    // "BDSistemaVersion": schema the build expects
-  TVersion minimaBD{6, 4, 0, 0};   // "BDMinVersion": oldest ERP database accepted
+  TVersion sistema{1, 0, 0, 0};      // "BDSistemaVersion": schema the build expects
+  TVersion minimaBD{6, 4, 0, 0};     // "BDMinVersion": oldest ERP database accepted
   std::optional<TVersion> producto;  // "ProductVersion"; empty when it could not be read
 };
 

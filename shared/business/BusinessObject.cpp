@@ -6,15 +6,26 @@
 
 namespace ovisto {
 
-TObjetoGestion::TObjetoGestion(std::string tableName, std::string keyFieldName, std::int16_t keyLength)
-    : tableName_(std::move(tableName)), keyFieldName_(std::move(keyFieldName)), keyLength_(keyLength) {}
+TObjetoGestion::TObjetoGestion(std::string tableName, std::string keyFieldName,
+                               std::int16_t keyLength)
+    : tableName_(std::move(tableName)),
+      keyFieldName_(std::move(keyFieldName)),
+      keyLength_(keyLength) {}
 
 void TObjetoGestion::NextId(fb::Transaction&) {}
 
-std::int32_t TObjetoGestion::Insert(fb::Transaction&) { return 0; }
-std::int32_t TObjetoGestion::Load(fb::Transaction&) { return 0; }
-std::int32_t TObjetoGestion::Delete(fb::Transaction&) { return 0; }
-std::int32_t TObjetoGestion::Update(fb::Transaction&) { return 0; }
+std::int32_t TObjetoGestion::Insert(fb::Transaction&) {
+  return 0;
+}
+std::int32_t TObjetoGestion::Load(fb::Transaction&) {
+  return 0;
+}
+std::int32_t TObjetoGestion::Delete(fb::Transaction&) {
+  return 0;
+}
+std::int32_t TObjetoGestion::Update(fb::Transaction&) {
+  return 0;
+}
 
 std::int32_t TObjetoGestion::LoadFirstRow(fb::Transaction& transaction, std::string_view sql,
                                           const Binder& bind) {
@@ -28,7 +39,8 @@ std::int32_t TObjetoGestion::LoadFirstRow(fb::Transaction& transaction, std::str
   return 1;
 }
 
-std::int32_t TObjetoGestion::Execute(fb::Transaction& transaction, std::string_view sql, const Binder& bind) {
+std::int32_t TObjetoGestion::Execute(fb::Transaction& transaction, std::string_view sql,
+                                     const Binder& bind) {
   fb::Statement statement(transaction, sql);
   bind(statement);
   statement.Execute();

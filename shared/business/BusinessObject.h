@@ -56,7 +56,8 @@ class TObjetoGestion {
   // LoadFromDataSet. Returns 1 when a row was found, else 0 (the object stays as it was).
   std::int32_t LoadFirstRow(fb::Transaction& transaction, std::string_view sql, const Binder& bind);
   // Runs one INSERT, UPDATE or DELETE; returns the rows it affected.
-  static std::int32_t Execute(fb::Transaction& transaction, std::string_view sql, const Binder& bind);
+  static std::int32_t Execute(fb::Transaction& transaction, std::string_view sql,
+                              const Binder& bind);
 
   // After a row was read or written back: loaded, neither empty nor modified.
   void MarkLoaded();

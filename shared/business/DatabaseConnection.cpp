@@ -76,20 +76,22 @@ void TConexionBD::BindValues(fb::Statement& statement) const {
 }
 
 std::int32_t TConexionBD::Insert(fb::Transaction& transaction) {
-  const std::int32_t rows = Execute(transaction, kInsert, [this](fb::Statement& s) { BindValues(s); });
+  const std::int32_t rows =
+      Execute(transaction, kInsert, [this](fb::Statement& s) { BindValues(s); });
   ResetFlags();
   return rows;
 }
 
 std::int32_t TConexionBD::Update(fb::Transaction& transaction) {
-  const std::int32_t rows = Execute(transaction, kUpdate, [this](fb::Statement& s) { BindValues(s); });
+  const std::int32_t rows =
+      Execute(transaction, kUpdate, [this](fb::Statement& s) { BindValues(s); });
   if (rows > 0) MarkLoaded();
   return rows;
 }
 
 std::int32_t TConexionBD::Delete(fb::Transaction& transaction) {
-  const std::int32_t rows =
-      Execute(transaction, kDelete, [this](fb::Statement& s) { s.SetInt32("ID_CONEX_", idConexion_); });
+  const std::int32_t rows = Execute(
+      transaction, kDelete, [this](fb::Statement& s) { s.SetInt32("ID_CONEX_", idConexion_); });
   if (rows > 0) ResetFlags();
   return rows;
 }

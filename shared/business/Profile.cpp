@@ -33,7 +33,8 @@ void TPerfil::LoadFromDataSet(const fb::Statement& row) {
 }
 
 std::int32_t TPerfil::Load(fb::Transaction& transaction) {
-  return LoadFirstRow(transaction, kSelect, [this](fb::Statement& query) { query.SetText("PERFIL_", codigo_); });
+  return LoadFirstRow(transaction, kSelect,
+                      [this](fb::Statement& query) { query.SetText("PERFIL_", codigo_); });
 }
 
 std::int32_t TPerfil::Insert(fb::Transaction& transaction) {

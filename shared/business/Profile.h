@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "shared/business/PermissionSet.h"
 #include "shared/business/BusinessObject.h"
+#include "shared/business/PermissionSet.h"
 
 namespace ovisto {
 

@@ -55,7 +55,8 @@ void TUsuario::LoadFromDataSet(const fb::Statement& row) {
 }
 
 std::int32_t TUsuario::Load(fb::Transaction& transaction) {
-  return LoadFirstRow(transaction, kSelect, [this](fb::Statement& query) { query.SetText("USUARIO_", codigo_); });
+  return LoadFirstRow(transaction, kSelect,
+                      [this](fb::Statement& query) { query.SetText("USUARIO_", codigo_); });
 }
 
 void TUsuario::BindValues(fb::Statement& statement) const {
@@ -74,14 +75,16 @@ void TUsuario::BindValues(fb::Statement& statement) const {
 }
 
 std::int32_t TUsuario::Insert(fb::Transaction& transaction) {
-  const std::int32_t rows = Execute(transaction, kInsert, [this](fb::Statement& s) { BindValues(s); });
+  const std::int32_t rows =
+      Execute(transaction, kInsert, [this](fb::Statement& s) { BindValues(s); });
   ResetFlags();
   return rows;
 }
 
 std::int32_t TUsuario::Update(fb::Transaction& transaction) {
   if (perfil_.GetCodigo().empty()) throw std::runtime_error("Debe seleccionar un perfil");
-  const std::int32_t rows = Execute(transaction, kUpdate, [this](fb::Statement& s) { BindValues(s); });
+  const std::int32_t rows =
+      Execute(transaction, kUpdate, [this](fb::Statement& s) { BindValues(s); });
   if (rows > 0) MarkLoaded();
   return rows;
 }

@@ -7,11 +7,11 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/IntConvert.h"
 #include "platform/rtl/StrToDateTime.h"
-#include "shared/update/HttpFileDownload.h"
-#include "shared/update/UpdateProgram.h"
-#include "shared/update/ReplacingFile.h"
 #include "shared/NameValueLines.h"
 #include "shared/SpecialFolders.h"
+#include "shared/update/HttpFileDownload.h"
+#include "shared/update/ReplacingFile.h"
+#include "shared/update/UpdateProgram.h"
 
 namespace ovisto {
 namespace {
@@ -54,7 +54,9 @@ InstallerName InstallerNameOf(const std::string& url) {
 
 TActualizacion::TActualizacion() : fecha(rtl::Now()) {}
 
-TActualizacion::TActualizacion(const TActualizacion& other) { CopyValuesFrom(other); }
+TActualizacion::TActualizacion(const TActualizacion& other) {
+  CopyValuesFrom(other);
+}
 
 TActualizacion& TActualizacion::operator=(const TActualizacion& other) {
   if (this != &other) CopyValuesFrom(other);
@@ -102,14 +104,13 @@ bool TActualizacion::Download(std::string& savedPath) {
     }
     const fs::path folder = paths.GetAppDataPath() + subPath;
     fs::create_directories(folder);
-    const fs::path target = folder / (name.base + " " + std::to_string(major) + "." +
-                                      std::to_string(minor) + "." + std::to_string(release) +
-                                      "." + std::to_string(build) + name.extension);
+    const fs::path target =
+        folder / (name.base + " " + std::to_string(major) + "." + std::to_string(minor) + "." +
+                  std::to_string(release) + "." + std::to_string(build) + name.extension);
 
     cancelRequested_ = false;
     TReplacingFile file(target);
-    if (DownloadToFile(urlInstalacion, file.Stream(), cancelRequested_) ==
-            TransferEnd::Cancelled ||
+    if (DownloadToFile(urlInstalacion, file.Stream(), cancelRequested_) == TransferEnd::Cancelled ||
         cancelRequested_) {
       Report("Descarga cancelada", 1);
       return false;
@@ -125,7 +126,9 @@ bool TActualizacion::Download(std::string& savedPath) {
   }
 }
 
-void TActualizacion::CancelDownload() { cancelRequested_ = true; }
+void TActualizacion::CancelDownload() {
+  cancelRequested_ = true;
+}
 
 void TActualizacion::Report(const std::string& text, std::int16_t level) const {
   if (statusCallback_) statusCallback_(text, level);

@@ -1,9 +1,9 @@
 #include "shared/update/HttpFileDownload.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <stdexcept>
+
+#include <curl/curl.h>
 
 namespace ovisto {
 namespace {

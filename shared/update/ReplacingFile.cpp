@@ -1,12 +1,12 @@
 #include "shared/update/ReplacingFile.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 namespace ovisto {
 namespace {

@@ -1,12 +1,12 @@
 #include "shared/version/ElfSection.h"
 
-#include <elf.h>
-
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 #include <vector>
+
+#include <elf.h>
 
 namespace ovisto {
 namespace {
@@ -92,8 +92,10 @@ std::optional<std::string> ReadElfSection(const std::filesystem::path& file,
   const unsigned char hostOrder =
       __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
   if (ident[EI_DATA] != hostOrder) return std::nullopt;
-  if (ident[EI_CLASS] == ELFCLASS64) return FindSection<Elf64_Ehdr, Elf64_Shdr>(reader, sectionName);
-  if (ident[EI_CLASS] == ELFCLASS32) return FindSection<Elf32_Ehdr, Elf32_Shdr>(reader, sectionName);
+  if (ident[EI_CLASS] == ELFCLASS64)
+    return FindSection<Elf64_Ehdr, Elf64_Shdr>(reader, sectionName);
+  if (ident[EI_CLASS] == ELFCLASS32)
+    return FindSection<Elf32_Ehdr, Elf32_Shdr>(reader, sectionName);
   return std::nullopt;
 }
 

@@ -66,9 +66,13 @@ bool operator==(const TVersion& left, const TVersion& right) {
   return (left <=> right) == 0;
 }
 
-std::string TVersion::ToString() const { return Joined('.'); }
+std::string TVersion::ToString() const {
+  return Joined('.');
+}
 
-std::string TVersion::ToCommaString() const { return Joined(','); }
+std::string TVersion::ToCommaString() const {
+  return Joined(',');
+}
 
 std::string TVersion::Joined(char separator) const {
   return std::to_string(major) + separator + std::to_string(minor) + separator +

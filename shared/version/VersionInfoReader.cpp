@@ -130,14 +130,9 @@ void TAppVersionInfo::CMVersionInfoUiDetach(TVersionInfoUi* element) {
 
 void TAppVersionInfo::Dispatch(const TCMVersionInfoUi& message) {
   switch (message.Msg) {
-    case CM_VERSIONINFOUI_ATTACH:
-      CMVersionInfoUiAttach(message.Sender);
-      break;
-    case CM_VERSIONINFOUI_DETACH:
-      CMVersionInfoUiDetach(message.Sender);
-      break;
-    default:
-      break;
+    case CM_VERSIONINFOUI_ATTACH: CMVersionInfoUiAttach(message.Sender); break;
+    case CM_VERSIONINFOUI_DETACH: CMVersionInfoUiDetach(message.Sender); break;
+    default: break;
   }
 }
 

@@ -27,8 +27,8 @@ class TVersionInfoUi {
 
 // Message numbers an element sends to the reader (the reader tells elements of a change through
 // TVersionInfoUi::VersionInfoChanged).
-inline constexpr std::uint32_t CM_VERSIONINFOUI_ATTACH = 0xF001;   // element to reader
-inline constexpr std::uint32_t CM_VERSIONINFOUI_DETACH = 0xF002;   // element to reader
+inline constexpr std::uint32_t CM_VERSIONINFOUI_ATTACH = 0xF001;  // element to reader
+inline constexpr std::uint32_t CM_VERSIONINFOUI_DETACH = 0xF002;  // element to reader
 
 // A message an element sends to the reader: its number, then the sending element.
 struct TCMVersionInfoUi {

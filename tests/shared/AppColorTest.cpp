@@ -1,6 +1,6 @@
-#include "shared/AppColor.h"
-
 #include <gtest/gtest.h>
+
+#include "shared/AppColor.h"
 
 namespace ovisto {
 namespace {

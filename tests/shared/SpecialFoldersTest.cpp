@@ -1,13 +1,12 @@
-#include "shared/SpecialFolders.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "shared/SpecialFolders.h"
 #include "tests/support/TempFolder.h"
 
 namespace ovisto {
@@ -31,11 +30,11 @@ class VistaPathsTest : public ::testing::Test {
 
 TEST_F(VistaPathsTest, OverridesNameEveryFolderAndCreateIt) {
   environment_ = {{"OVISTO_USER_DATA_DIR", temp_ / "u/data/"},
-                 {"OVISTO_COMMON_DATA_DIR", temp_ / "c/data"},
-                 {"OVISTO_USER_DOCS_DIR", temp_ / "u/docs"},
-                 {"OVISTO_COMMON_DOCS_DIR", temp_ / "c/docs"},
-                 {"HOME", temp_ / "home"},
-                 {"XDG_DATA_HOME", temp_ / "xdg"}};
+                  {"OVISTO_COMMON_DATA_DIR", temp_ / "c/data"},
+                  {"OVISTO_USER_DOCS_DIR", temp_ / "u/docs"},
+                  {"OVISTO_COMMON_DOCS_DIR", temp_ / "c/docs"},
+                  {"HOME", temp_ / "home"},
+                  {"XDG_DATA_HOME", temp_ / "xdg"}};
   const TVistaPaths paths = Resolve();
 
   EXPECT_EQ(paths.GetAppDataPath(), temp_ / "u/data");  // no trailing slash
@@ -92,7 +91,7 @@ TEST_F(VistaPathsTest, CommonFoldersDefaultToSystemFolders) {
 TEST_F(VistaPathsTest, FolderThatCannotBeMadeStaysEmptyAndGetsNoSubFolder) {
   std::ofstream(temp_ / "plain-file") << "x";
   environment_ = {{"OVISTO_USER_DATA_DIR", temp_ / "user"},
-                 {"OVISTO_COMMON_DATA_DIR", temp_ / "plain-file/common"}};
+                  {"OVISTO_COMMON_DATA_DIR", temp_ / "plain-file/common"}};
   TVistaPaths paths = Resolve();
   EXPECT_EQ(paths.GetCommonAppDataPath(), "");
 
@@ -103,7 +102,7 @@ TEST_F(VistaPathsTest, FolderThatCannotBeMadeStaysEmptyAndGetsNoSubFolder) {
 
 TEST_F(VistaPathsTest, SubPathIsCreatedBelowBothDataFoldersOnce) {
   environment_ = {{"OVISTO_USER_DATA_DIR", temp_ / "user"},
-                 {"OVISTO_COMMON_DATA_DIR", temp_ / "common"}};
+                  {"OVISTO_COMMON_DATA_DIR", temp_ / "common"}};
   TVistaPaths paths = Resolve();
 
   paths.SetSubPath("/Corvane/Ovisto");

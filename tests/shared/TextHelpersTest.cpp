@@ -1,6 +1,6 @@
-#include "shared/TextHelpers.h"
-
 #include <gtest/gtest.h>
+
+#include "shared/TextHelpers.h"
 
 namespace ovisto {
 namespace {
@@ -25,14 +25,11 @@ TEST(PadLeft, PutsTheWholeFillInFrontUntilTheWidthIsReached) {
     const char* expected;
   };
   const Case cases[] = {
-      {"7", "0", 2, "07"},
-      {"2026", "0", 2, "2026"},
-      {"", "0", 2, "00"},
-      {"ab", "xy", 3, "xyab"},  // a longer fill can pass the width
-      {"ñ", "0", 3, "00ñ"},     // lengths count characters, not UTF-8 bytes
-      {"7", "", 5, "7"},        // an empty fill cannot grow the text
-      {"7", "0", 0, "7"},
-      {"7", "0", -4, "7"},
+      {"7", "0", 2, "07"},  {"2026", "0", 2, "2026"},
+      {"", "0", 2, "00"},   {"ab", "xy", 3, "xyab"},  // a longer fill can pass the width
+      {"ñ", "0", 3, "00ñ"},                           // lengths count characters, not UTF-8 bytes
+      {"7", "", 5, "7"},                              // an empty fill cannot grow the text
+      {"7", "0", 0, "7"},   {"7", "0", -4, "7"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PadLeft(c.text, c.fill, c.width), c.expected)

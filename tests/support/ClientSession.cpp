@@ -19,10 +19,12 @@ Reply ClientSession::Call(const std::string& method, const std::vector<std::stri
 void ClientSession::LogInAndSelect() {
   const Reply login = Call("LoginJSON", {ServiceUnderTest::LoginRequest()});
   if (login.status != 200 || login.body.find("\"SESSIONID\"") == std::string::npos)
-    throw std::runtime_error("LoginJSON failed: " + std::to_string(login.status) + " " + login.body);
+    throw std::runtime_error("LoginJSON failed: " + std::to_string(login.status) + " " +
+                             login.body);
   const Reply selection = Call("SeleccionarBD", {std::to_string(kTestConnectionId), "{}"});
   if (selection.status != 200 || selection.body.find(R"("OK":"true")") == std::string::npos)
-    throw std::runtime_error("SeleccionarBD failed: " + std::to_string(selection.status) + " " + selection.body);
+    throw std::runtime_error("SeleccionarBD failed: " + std::to_string(selection.status) + " " +
+                             selection.body);
 }
 
 std::string WithoutTime(const std::string& body) {

@@ -6,9 +6,9 @@
 namespace ovisto::testing {
 
 struct HttpsAnswer {
-    long status = 0;  // 0: no answer (connection refused, TLS failure...)
-    std::string body;
-    std::string headers;
+  long status = 0;  // 0: no answer (connection refused, TLS failure...)
+  std::string body;
+  std::string headers;
 };
 
 // GET https://127.0.0.1:<port><path>, trusting `caFile`.

@@ -4,10 +4,6 @@
 // GET requests from a table of paths, one connection at a time, and can stream a body slowly.
 
 // Boost 1.74's asio uses std::exchange without including <utility> itself.
-#include <utility>
-
-#include <boost/asio.hpp>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +11,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+
+#include <boost/asio.hpp>
 
 namespace ovisto::testing {
 

@@ -12,86 +12,90 @@
 
 namespace ovisto::testing {
 
-LoopbackHttpsHost::LoopbackHttpsHost(const std::filesystem::path& workFolder) : caFile_(workFolder / "host-ca.pem") {
-    certificate_.WriteCertificate(caFile_);
-    context_ = SSL_CTX_new(TLS_server_method());
-    const std::string keyPem = certificate_.KeyPem();
-    BIO* keyBio = BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size()));
-    EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
-    BIO_free(keyBio);
-    if (SSL_CTX_use_certificate_file(context_, caFile_.c_str(), SSL_FILETYPE_PEM) != 1 ||
-        SSL_CTX_use_PrivateKey(context_, key) != 1)
-        throw std::runtime_error("loopback host: cannot set up TLS");
-    EVP_PKEY_free(key);
+LoopbackHttpsHost::LoopbackHttpsHost(const std::filesystem::path& workFolder)
+    : caFile_(workFolder / "host-ca.pem") {
+  certificate_.WriteCertificate(caFile_);
+  context_ = SSL_CTX_new(TLS_server_method());
+  const std::string keyPem = certificate_.KeyPem();
+  BIO* keyBio = BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size()));
+  EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+  BIO_free(keyBio);
+  if (SSL_CTX_use_certificate_file(context_, caFile_.c_str(), SSL_FILETYPE_PEM) != 1 ||
+      SSL_CTX_use_PrivateKey(context_, key) != 1)
+    throw std::runtime_error("loopback host: cannot set up TLS");
+  EVP_PKEY_free(key);
 
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listenFd_, 16) != 0 ||
-        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("loopback host: cannot listen");
-    port_ = ntohs(address.sin_port);
-    thread_ = std::thread([this] { Run(); });
+  listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      ::listen(listenFd_, 16) != 0 ||
+      ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    throw std::runtime_error("loopback host: cannot listen");
+  port_ = ntohs(address.sin_port);
+  thread_ = std::thread([this] { Run(); });
 }
 
 LoopbackHttpsHost::~LoopbackHttpsHost() {
-    ::shutdown(listenFd_, SHUT_RDWR);  // wakes the blocked accept
-    thread_.join();
-    ::close(listenFd_);
-    SSL_CTX_free(context_);
+  ::shutdown(listenFd_, SHUT_RDWR);  // wakes the blocked accept
+  thread_.join();
+  ::close(listenFd_);
+  SSL_CTX_free(context_);
 }
 
 void LoopbackHttpsHost::Serve(const std::string& path, int status, const std::string& body) {
-    const std::lock_guard lock(mutex_);
-    files_[path] = {status, body};
+  const std::lock_guard lock(mutex_);
+  files_[path] = {status, body};
 }
 
-std::string LoopbackHttpsHost::Url() const { return "https://127.0.0.1:" + std::to_string(port_); }
+std::string LoopbackHttpsHost::Url() const {
+  return "https://127.0.0.1:" + std::to_string(port_);
+}
 
 int LoopbackHttpsHost::Requests() const {
-    const std::lock_guard lock(mutex_);
-    return requests_;
+  const std::lock_guard lock(mutex_);
+  return requests_;
 }
 
 void LoopbackHttpsHost::Run() {
-    for (;;) {
-        const int clientFd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (clientFd < 0) return;
-        Answer(clientFd);
-        ::close(clientFd);
-    }
+  for (;;) {
+    const int clientFd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (clientFd < 0) return;
+    Answer(clientFd);
+    ::close(clientFd);
+  }
 }
 
 void LoopbackHttpsHost::Answer(int clientFd) {
-    timeval timeout{5, 0};
-    ::setsockopt(clientFd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    SSL* ssl = SSL_new(context_);
-    SSL_set_fd(ssl, clientFd);
-    if (SSL_accept(ssl) == 1) {
-        std::string request;
-        char buffer[2048];
-        while (request.find("\r\n\r\n") == std::string::npos) {
-            const int n = SSL_read(ssl, buffer, sizeof buffer);
-            if (n <= 0) break;
-            request.append(buffer, static_cast<size_t>(n));
-        }
-        const size_t start = request.find(' ') + 1;
-        const std::string path = request.substr(start, request.find(' ', start) - start);
-        std::pair<int, std::string> answer{404, "not found"};
-        {
-            const std::lock_guard lock(mutex_);
-            ++requests_;
-            if (const auto found = files_.find(path); found != files_.end()) answer = found->second;
-        }
-        const std::string response = "HTTP/1.1 " + std::to_string(answer.first) + " X\r\nContent-Length: " +
-                                     std::to_string(answer.second.size()) + "\r\nConnection: close\r\n\r\n" +
-                                     answer.second;
-        SSL_write(ssl, response.data(), static_cast<int>(response.size()));
-        SSL_shutdown(ssl);
+  timeval timeout{5, 0};
+  ::setsockopt(clientFd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  SSL* ssl = SSL_new(context_);
+  SSL_set_fd(ssl, clientFd);
+  if (SSL_accept(ssl) == 1) {
+    std::string request;
+    char buffer[2048];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      const int n = SSL_read(ssl, buffer, sizeof buffer);
+      if (n <= 0) break;
+      request.append(buffer, static_cast<size_t>(n));
     }
-    SSL_free(ssl);
+    const size_t start = request.find(' ') + 1;
+    const std::string path = request.substr(start, request.find(' ', start) - start);
+    std::pair<int, std::string> answer{404, "not found"};
+    {
+      const std::lock_guard lock(mutex_);
+      ++requests_;
+      if (const auto found = files_.find(path); found != files_.end()) answer = found->second;
+    }
+    const std::string response = "HTTP/1.1 " + std::to_string(answer.first) +
+                                 " X\r\nContent-Length: " + std::to_string(answer.second.size()) +
+                                 "\r\nConnection: close\r\n\r\n" + answer.second;
+    SSL_write(ssl, response.data(), static_cast<int>(response.size()));
+    SSL_shutdown(ssl);
+  }
+  SSL_free(ssl);
 }
 
 }  // namespace ovisto::testing

@@ -14,30 +14,30 @@ namespace ovisto::testing {
 // An HTTPS file host on 127.0.0.1 (ephemeral port) answering GET requests from a table of
 // path -> (status, body); unknown paths get 404. Its certificate is CaFile()'s.
 class LoopbackHttpsHost {
-public:
-    explicit LoopbackHttpsHost(const std::filesystem::path& workFolder);
-    ~LoopbackHttpsHost();
-    LoopbackHttpsHost(const LoopbackHttpsHost&) = delete;
-    LoopbackHttpsHost& operator=(const LoopbackHttpsHost&) = delete;
+ public:
+  explicit LoopbackHttpsHost(const std::filesystem::path& workFolder);
+  ~LoopbackHttpsHost();
+  LoopbackHttpsHost(const LoopbackHttpsHost&) = delete;
+  LoopbackHttpsHost& operator=(const LoopbackHttpsHost&) = delete;
 
-    void Serve(const std::string& path, int status, const std::string& body);
-    std::string Url() const;  // https://127.0.0.1:<port>
-    const std::filesystem::path& CaFile() const { return caFile_; }
-    int Requests() const;
+  void Serve(const std::string& path, int status, const std::string& body);
+  std::string Url() const;  // https://127.0.0.1:<port>
+  const std::filesystem::path& CaFile() const { return caFile_; }
+  int Requests() const;
 
-private:
-    void Run();
-    void Answer(int clientFd);
+ private:
+  void Run();
+  void Answer(int clientFd);
 
-    TestCertificate certificate_{30, "127.0.0.1"};
-    std::filesystem::path caFile_;
-    SSL_CTX* context_ = nullptr;
-    int listenFd_ = -1;
-    int port_ = 0;
-    mutable std::mutex mutex_;
-    std::map<std::string, std::pair<int, std::string>> files_;
-    int requests_ = 0;
-    std::thread thread_;
+  TestCertificate certificate_{30, "127.0.0.1"};
+  std::filesystem::path caFile_;
+  SSL_CTX* context_ = nullptr;
+  int listenFd_ = -1;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::pair<int, std::string>> files_;
+  int requests_ = 0;
+  std::thread thread_;
 };
 
 }  // namespace ovisto::testing

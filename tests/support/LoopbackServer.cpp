@@ -16,10 +16,11 @@ dsrest::ServerSettings LoopbackServerSettings(std::size_t threads) {
   return settings;
 }
 
-std::unique_ptr<dsrest::Server> StartLoopbackServer(dsrest::MethodRegistry registry, std::size_t threads,
+std::unique_ptr<dsrest::Server> StartLoopbackServer(dsrest::MethodRegistry registry,
+                                                    std::size_t threads,
                                                     dsrest::SessionObjectFactory sessionObjects) {
-  auto server = std::make_unique<dsrest::Server>(LoopbackServerSettings(threads), std::move(registry),
-                                                 std::move(sessionObjects));
+  auto server = std::make_unique<dsrest::Server>(LoopbackServerSettings(threads),
+                                                 std::move(registry), std::move(sessionObjects));
   server->Start();
   return server;
 }

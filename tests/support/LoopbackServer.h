@@ -20,8 +20,9 @@ inline constexpr const char* kRest = "/datasnap/rest/TOvistoServerMethods/";
 dsrest::ServerSettings LoopbackServerSettings(std::size_t threads);
 
 // A server with `registry` on LoopbackServerSettings(threads), started.
-std::unique_ptr<dsrest::Server> StartLoopbackServer(dsrest::MethodRegistry registry, std::size_t threads,
-                                                    dsrest::SessionObjectFactory sessionObjects = {});
+std::unique_ptr<dsrest::Server> StartLoopbackServer(
+    dsrest::MethodRegistry registry, std::size_t threads,
+    dsrest::SessionObjectFactory sessionObjects = {});
 
 // kRest + "<method>/<p1>/<p2>/.../": every parameter percent-encoded as one path segment.
 std::string RestTarget(std::string_view method, const std::vector<std::string>& parameters = {});

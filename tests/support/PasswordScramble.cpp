@@ -5,7 +5,8 @@
 namespace ovisto::testing {
 
 std::string Scramble(std::string_view password, const ScrambleSettings& settings) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string bytes;
   auto key = static_cast<std::uint32_t>(settings.key);
   for (const char c : password) {
@@ -25,8 +26,10 @@ std::string Scramble(std::string_view password, const ScrambleSettings& settings
   }
   std::string scrambled;
   for (const char c : base64) {
-    scrambled += c == '+' ? settings.plusToken : c == '/' ? settings.slashToken : c == '=' ? settings.equalsToken
-                                                                                           : std::string(1, c);
+    scrambled += c == '+'   ? settings.plusToken
+                 : c == '/' ? settings.slashToken
+                 : c == '=' ? settings.equalsToken
+                            : std::string(1, c);
   }
   return scrambled;
 }

@@ -1,11 +1,10 @@
 // Points the process-wide special folders at a temp folder before any test runs, so that no
 // test writes below the real home or /var/lib.
 
-#include <gtest/gtest.h>
-
-#include <stdlib.h>
-
 #include <memory>
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "tests/support/TempFolder.h"
 

@@ -21,7 +21,8 @@ void RecordingLog::Add(LogRecord record) {
 void RecordingLog::WriteLog(LogLevel level, std::string_view user, std::string_view origin,
                             std::string_view text) noexcept {
   try {
-    Add({static_cast<int>(level), std::string(user), std::string(origin), std::string(text), false});
+    Add({static_cast<int>(level), std::string(user), std::string(origin), std::string(text),
+         false});
   } catch (...) {
   }
 }

@@ -8,23 +8,23 @@
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
 #include "platform/rtl/IniFile.h"
-#include "service/host/SessionStoreValues.h"
 #include "service/frame/DataMethodFrame.h"
+#include "service/host/ServerMethods.h"
+#include "service/host/SessionStoreValues.h"
 #include "service/session/SessionMethods.h"
 #include "service/systemdb/PasswordHash.h"
-#include "service/host/ServerMethods.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PasswordScramble.h"
-#include "tests/support/TestSystemDb.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestSystemDb.h"
 
 namespace ovisto::testing {
 
 const DataMethod kGetArticulosPrueba =
     DataMethod("GetArticulosPrueba")
         .Keys({IntegerKey("CT", 0), IntegerKey("PG", 1)})
-        .Statement({Line("SELECT "), Line("ID, NOMBRE, PRECIO, CANTIDAD, FECHA "), Line("FROM ARTICULOS "),
-                    Line("ORDER BY ID")})
+        .Statement({Line("SELECT "), Line("ID, NOMBRE, PRECIO, CANTIDAD, FECHA "),
+                    Line("FROM ARTICULOS "), Line("ORDER BY ID")})
         .Paged()
         .Counted()
         .Rows({AsInteger("id", "ID"), AsString("nombre", "NOMBRE"), AsFloat("precio", "PRECIO"),
@@ -58,8 +58,9 @@ std::string CreateErpDatabase(const TempDbFolder& folder, int rows) {
   const std::string path = CreateTestDatabase(folder, "erp.fdb", kErpScript);
   auto database = fb::Database::Attach(path, LocalServerSettings());
   fb::Transaction transaction(database);
-  fb::Statement insert(transaction,
-                       "INSERT INTO ARTICULOS VALUES (:ID, 'Relleno', 1.5, :ID, '2024-01-01 00:00:00')");
+  fb::Statement insert(
+      transaction,
+      "INSERT INTO ARTICULOS VALUES (:ID, 'Relleno', 1.5, :ID, '2024-01-01 00:00:00')");
   for (int id = kFixedRows + 1; id <= rows; ++id) {
     insert.SetInt32("ID", id);
     insert.Execute();
@@ -74,12 +75,14 @@ struct ServiceUnderTest::Impl {
         system(folder),
         erp(CreateErpDatabase(folder, erpRows)),
         ini(std::filesystem::path(folder.Path()) / "OVST.ini"),
-        frame{log, [] { return std::string("9.0.6.0"); }, std::filesystem::path(folder.Path()) / "sql",
-              LocalServerSettings()},
-        sessionMethods(SessionMethodsContext{log, system.Access(), ini, TVersion(3, 0, 0, 4), frame.minVersion,
-                                             LocalServerSettings(), SessionMethodsSettings{}}) {
+        frame{log, [] { return std::string("9.0.6.0"); },
+              std::filesystem::path(folder.Path()) / "sql", LocalServerSettings()},
+        sessionMethods(SessionMethodsContext{log, system.Access(), ini, TVersion(3, 0, 0, 4),
+                                             frame.minVersion, LocalServerSettings(),
+                                             SessionMethodsSettings{}}) {
     const std::string erpFile = erp.substr(erp.find(':') + 1);
-    system.AddUserWithConnection("E2E", "Pruebas", kTestLogin, kTestPassword, kTestConnectionId, erpFile);
+    system.AddUserWithConnection("E2E", "Pruebas", kTestLogin, kTestPassword, kTestConnectionId,
+                                 erpFile);
 
     dsrest::MethodRegistry registry = OvistoServerMethodRegistry(sessionMethods, frame);
     registry.Add({kGetArticulosPrueba.name, {dsrest::ParamKind::Text}, dsrest::ReturnKind::Json},
@@ -88,8 +91,9 @@ struct ServiceUnderTest::Impl {
                    return RunDataMethod(kGetArticulosPrueba, session, call.Text(0), frame);
                  });
 
-    server = StartLoopbackServer(std::move(registry), serverThreads,
-                                 [](dsrest::Session&) { return std::make_unique<TOvistoServerMethods>(); });
+    server = StartLoopbackServer(std::move(registry), serverThreads, [](dsrest::Session&) {
+      return std::make_unique<TOvistoServerMethods>();
+    });
   }
   ~Impl() {
     if (server) server->Stop();
@@ -110,13 +114,18 @@ ServiceUnderTest::ServiceUnderTest(int erpRows, std::size_t serverThreads, LogWr
 
 ServiceUnderTest::~ServiceUnderTest() = default;
 
-std::uint16_t ServiceUnderTest::Port() const { return impl_->server->Port(); }
+std::uint16_t ServiceUnderTest::Port() const {
+  return impl_->server->Port();
+}
 
-const std::string& ServiceUnderTest::ErpDatabase() const { return impl_->erp; }
+const std::string& ServiceUnderTest::ErpDatabase() const {
+  return impl_->erp;
+}
 
 std::string ServiceUnderTest::LoginRequest() {
-  const nlohmann::ordered_json request = {{"LOGIN", kTestLogin},
-                                          {"PASSWORD", Scramble(kTestPassword, SessionMethodsSettings{}.scramble)}};
+  const nlohmann::ordered_json request = {
+      {"LOGIN", kTestLogin},
+      {"PASSWORD", Scramble(kTestPassword, SessionMethodsSettings{}.scramble)}};
   return request.dump();
 }
 

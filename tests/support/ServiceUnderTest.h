@@ -20,7 +20,8 @@ namespace ovisto::testing {
 //   id integer, nombre string, precio float, cantidad integer, fecha date text
 extern const DataMethod kGetArticulosPrueba;
 // Its statement when CT is 0 (no paging line), as the frame sends it to the server.
-inline constexpr const char* kArticulosStatement = "SELECT \nID, NOMBRE, PRECIO, CANTIDAD, FECHA \nFROM ARTICULOS \nORDER BY ID";
+inline constexpr const char* kArticulosStatement =
+    "SELECT \nID, NOMBRE, PRECIO, CANTIDAD, FECHA \nFROM ARTICULOS \nORDER BY ID";
 
 inline constexpr const char* kTestLogin = "JDOE";
 inline constexpr const char* kTestPassword = "Secreto1";

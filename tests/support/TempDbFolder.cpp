@@ -1,13 +1,13 @@
 #include "tests/support/TempDbFolder.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ovisto::testing {
 
@@ -32,6 +32,8 @@ TempDbFolder::~TempDbFolder() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDbFolder::File(const std::string& name) const { return path_ + "/" + name; }
+std::string TempDbFolder::File(const std::string& name) const {
+  return path_ + "/" + name;
+}
 
 }  // namespace ovisto::testing

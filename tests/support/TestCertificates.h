@@ -9,16 +9,16 @@
 namespace ovisto::testing {
 
 struct TestCertificates {
-    std::filesystem::path folder;
-    std::filesystem::path certificate;   // server.cer (PEM)
-    std::filesystem::path plainKey;      // server.key (PEM, not encrypted)
-    std::filesystem::path encryptedKey;  // server-enc.key (PEM, AES-256 with passKey)
-    std::filesystem::path pkcs12Key;     // server.pfx (PKCS#12 with passKey)
-    std::filesystem::path otherKey;      // other.key: the key of a different pair (plain PEM)
-    std::string passKey = "pem.417.cert.box";
+  std::filesystem::path folder;
+  std::filesystem::path certificate;   // server.cer (PEM)
+  std::filesystem::path plainKey;      // server.key (PEM, not encrypted)
+  std::filesystem::path encryptedKey;  // server-enc.key (PEM, AES-256 with passKey)
+  std::filesystem::path pkcs12Key;     // server.pfx (PKCS#12 with passKey)
+  std::filesystem::path otherKey;      // other.key: the key of a different pair (plain PEM)
+  std::string passKey = "pem.417.cert.box";
 
-    // Makes the files once per process and hands out the same folder afterwards.
-    static const TestCertificates& Shared();
+  // Makes the files once per process and hands out the same folder afterwards.
+  static const TestCertificates& Shared();
 };
 
 }  // namespace ovisto::testing

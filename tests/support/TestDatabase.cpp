@@ -11,7 +11,8 @@ namespace ovisto::testing {
 
 fb::ConnectionSettings LocalServerSettings() {
   fb::ConnectionSettings settings;
-  if (const char* password = std::getenv("OVISTO_DB_PASSWORD"); password != nullptr && *password != '\0') {
+  if (const char* password = std::getenv("OVISTO_DB_PASSWORD");
+      password != nullptr && *password != '\0') {
     settings.password = password;
   }
   return settings;
@@ -21,7 +22,8 @@ std::string LocalServerPath(const TempDbFolder& folder, const std::string& name)
   return std::string(kLocalServerHost) + ":" + folder.File(name);
 }
 
-std::string CreateTestDatabase(const TempDbFolder& folder, const std::string& name, std::string_view script) {
+std::string CreateTestDatabase(const TempDbFolder& folder, const std::string& name,
+                               std::string_view script) {
   const auto path = LocalServerPath(folder, name);
   auto database = fb::Database::Create(path, LocalServerSettings());
   fb::RunScript(database, script);
@@ -33,7 +35,8 @@ void ExecuteScript(const std::string& connectionString, std::string_view script)
   fb::RunScript(database, script);
 }
 
-std::vector<std::vector<std::string>> QueryRows(const std::string& connectionString, const std::string& sql) {
+std::vector<std::vector<std::string>> QueryRows(const std::string& connectionString,
+                                                const std::string& sql) {
   auto database = fb::Database::Attach(connectionString, LocalServerSettings());
   std::vector<std::vector<std::string>> rows;
   fb::Transaction transaction(database, {.readOnly = true});

@@ -29,8 +29,9 @@ class TestSystemDb {
   // Adds the profile `profile` ("<profile name>"), its user U1 "Juan" with `login` and `password`
   // (hashed with few iterations, so that logins stay quick under the sanitizers) and the active
   // connection `connectionId` "Tienda" to `erpFile` on 127.0.0.1, linked to the profile.
-  void AddUserWithConnection(const std::string& profile, const std::string& profileName, const std::string& login,
-                             const std::string& password, int connectionId, const std::string& erpFile);
+  void AddUserWithConnection(const std::string& profile, const std::string& profileName,
+                             const std::string& login, const std::string& password,
+                             int connectionId, const std::string& erpFile);
 
  private:
   struct Impl;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <ibase.h>
-
 #include <string>
+
+#include <ibase.h>
 
 #include "platform/fb/DateTime.h"
 

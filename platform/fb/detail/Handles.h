@@ -1,9 +1,9 @@
 #pragma once
 
-#include <ibase.h>
-
 #include <memory>
 #include <string>
+
+#include <ibase.h>
 
 #include "platform/fb/detail/Charset.h"
 

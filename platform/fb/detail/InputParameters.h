@@ -1,11 +1,11 @@
 #pragma once
 
-#include <ibase.h>
-
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <ibase.h>
 
 #include "platform/fb/detail/Charset.h"
 #include "platform/fb/detail/SqlDa.h"
@@ -27,7 +27,8 @@ class InputParameters {
  public:
   // `positions`: the name of each '?'; `names`: the distinct names; `described`: what the
   // server described for each '?'.
-  InputParameters(std::vector<std::string> positions, std::vector<std::string> names, SqlDa described);
+  InputParameters(std::vector<std::string> positions, std::vector<std::string> names,
+                  SqlDa described);
 
   const std::vector<std::string>& Names() const { return names_; }
   // Index of the name, or -1.

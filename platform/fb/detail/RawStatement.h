@@ -1,8 +1,8 @@
 #pragma once
 
-#include <ibase.h>
-
 #include <string_view>
+
+#include <ibase.h>
 
 #include "platform/fb/detail/Handles.h"
 

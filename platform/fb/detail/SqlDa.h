@@ -1,9 +1,9 @@
 #pragma once
 
-#include <ibase.h>
-
 #include <cstddef>
 #include <memory>
+
+#include <ibase.h>
 
 namespace ovisto::fb::detail {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <ibase.h>
-
 #include <string>
 #include <utility>
+
+#include <ibase.h>
 
 #include "platform/fb/detail/Charset.h"
 

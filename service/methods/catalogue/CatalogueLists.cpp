@@ -4,8 +4,8 @@ namespace ovisto {
 namespace {
 
 // One reference table: code and name ascending by code, no request key, no paging.
-DataMethod CodeNameList(const char* name, const char* table, const char* codeColumn, const char* nameColumn,
-                        const char* codeKey) {
+DataMethod CodeNameList(const char* name, const char* table, const char* codeColumn,
+                        const char* nameColumn, const char* codeKey) {
   return DataMethod(name)
       .Statement({Line("SELECT ", codeColumn, ", ", nameColumn, " "), Line("FROM ", table, " "),
                   Line("ORDER BY ", codeColumn, " ASC ")})
@@ -16,8 +16,10 @@ DataMethod CodeNameList(const char* name, const char* table, const char* codeCol
 
 }  // namespace
 
-const DataMethod kGetAlmacenes = CodeNameList("GetAlmacenes", "ALMACEN", "ALMACEN_", "NOMBRE", "almacen");
-const DataMethod kGetFamilias = CodeNameList("GetFamilias", "FAMILIA", "FAMILIA_", "NOMBRE", "familia");
+const DataMethod kGetAlmacenes =
+    CodeNameList("GetAlmacenes", "ALMACEN", "ALMACEN_", "NOMBRE", "almacen");
+const DataMethod kGetFamilias =
+    CodeNameList("GetFamilias", "FAMILIA", "FAMILIA_", "NOMBRE", "familia");
 const DataMethod kGetMarcas = CodeNameList("GetMarcas", "MARCA", "MARCA_", "MARCA", "marca");
 
 // "FA" is read after the session values; the family code is bound, never pasted.
@@ -26,7 +28,9 @@ const DataMethod kGetSubfamilias =
         .Keys({TextKey("FA")})
         .KeysAfterSessionValues()
         .Statement({Line("SELECT SUBFAMILIA_, NOMBRE "), Line("FROM SUBFAMILIA "),
-                    Line("WHERE FAMILIA_=:FAMILIA_").When(TextNotEmpty("FA")).Bind("FAMILIA_", TextOf("FA")),
+                    Line("WHERE FAMILIA_=:FAMILIA_")
+                        .When(TextNotEmpty("FA"))
+                        .Bind("FAMILIA_", TextOf("FA")),
                     Line("ORDER BY SUBFAMILIA_ ASC ")})
         .Rows({AsString("subfamilia", "SUBFAMILIA_"), AsString("nombre", "NOMBRE")})
         .SuccessLog("GetSubfamilias ")

@@ -3,31 +3,31 @@
 // and return kind, registered both from member functions of a session object
 // and from free code.
 
-#include "platform/dsrest/Server.h"
-#include "tests/support/LoopbackServer.h"
-
 #include <atomic>
 #include <memory>
+
+#include "platform/dsrest/Server.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace ovisto::dsrest {
 
 using testing::kRest;
 
 class TestMethods : public SessionObject {
-public:
-    explicit TestMethods(Session& session);
-    ~TestMethods() override;
+ public:
+  explicit TestMethods(Session& session);
+  ~TestMethods() override;
 
-    nlohmann::ordered_json Select(int id, const std::string& usDatos);
-    nlohmann::ordered_json GetUserSession(int id, std::string& error);
-    bool Conectado() const;
-    std::string Remember(const std::string& login);
-    std::string Recall();
+  nlohmann::ordered_json Select(int id, const std::string& usDatos);
+  nlohmann::ordered_json GetUserSession(int id, std::string& error);
+  bool Conectado() const;
+  std::string Remember(const std::string& login);
+  std::string Recall();
 
-    static std::atomic<int> live;  // objects alive now
+  static std::atomic<int> live;  // objects alive now
 
-private:
-    Session& session_;
+ private:
+  Session& session_;
 };
 
 MethodRegistry TestMethodRegistry();

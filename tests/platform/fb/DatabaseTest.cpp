@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "platform/fb/Database.h"
 #include "platform/fb/DbError.h"
@@ -64,7 +64,8 @@ TEST(DatabaseTest, FailuresCarryTheServerCodeAndNoPassword) {
     std::int64_t code;
   };
   const Case cases[] = {
-      {"missing file", LocalServerPath(folder, "missing.fdb"), LocalServerSettings(), gds::kIoError},
+      {"missing file", LocalServerPath(folder, "missing.fdb"), LocalServerSettings(),
+       gds::kIoError},
       {"wrong password", existing, wrongPassword, gds::kLogin},
   };
   for (const auto& c : cases) {

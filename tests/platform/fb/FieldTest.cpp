@@ -155,8 +155,9 @@ TEST_F(FieldTest, ReadingAColumnAsAnUnfittingTypeFails) {
 }
 
 TEST_F(FieldTest, ColumnsAreFoundByAliasWithoutRegardToCaseFirstMatchWins) {
-  Statement statement(*transaction_,
-                      "SELECT C_INT AS Amount, C_SMALL AS AMOUNT, C_VC AS \"Mixed\" FROM ALL_TYPES WHERE ID = 1");
+  Statement statement(
+      *transaction_,
+      "SELECT C_INT AS Amount, C_SMALL AS AMOUNT, C_VC AS \"Mixed\" FROM ALL_TYPES WHERE ID = 1");
   statement.Execute();
   ASSERT_TRUE(statement.Fetch());
   EXPECT_EQ(statement.ColumnCount(), 3u);

@@ -38,9 +38,10 @@ CREATE TABLE P (
 };
 
 TEST_F(ParameterTest, EveryTypeMakesTheRoundTrip) {
-  Statement insert(*transaction_,
-                   "INSERT INTO P VALUES (:ID, :C_INT, :C_BIG, :C_DBL, :C_NUM, :C_VC, :C_CHAR, :C_DATE, :C_TIME, "
-                   ":C_TS, :C_MEMO, :C_BOOL)");
+  Statement insert(
+      *transaction_,
+      "INSERT INTO P VALUES (:ID, :C_INT, :C_BIG, :C_DBL, :C_NUM, :C_VC, :C_CHAR, :C_DATE, :C_TIME, "
+      ":C_TS, :C_MEMO, :C_BOOL)");
   insert.SetInt32("ID", 1);
   insert.SetInt32("C_INT", -2147483647);
   insert.SetInt64("C_BIG", -9007199254740993);
@@ -78,8 +79,9 @@ TEST_F(ParameterTest, TextReachesTheServerInWin1252) {
   const Case cases[] = {{"ñ", 0xF1}, {"á", 0xE1}, {"€", 0x80}, {"A", 0x41}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.utf8);
-    auto row = Select("SELECT ASCII_VAL(CAST(:T AS VARCHAR(4))) AS B, CAST(:T AS VARCHAR(4)) AS T FROM RDB$DATABASE",
-                      [&](Statement& s) { s.SetText("T", c.utf8); });
+    auto row = Select(
+        "SELECT ASCII_VAL(CAST(:T AS VARCHAR(4))) AS B, CAST(:T AS VARCHAR(4)) AS T FROM RDB$DATABASE",
+        [&](Statement& s) { s.SetText("T", c.utf8); });
     EXPECT_EQ(row["B"].AsInt64(), c.win1252Byte);
     EXPECT_EQ(row["T"].AsString(), c.utf8);
   }
@@ -116,7 +118,8 @@ TEST_F(ParameterTest, ColonsInLiteralsAndCommentsAreNotParameters) {
 }
 
 TEST_F(ParameterTest, UnsetOrClearedParametersAreNull) {
-  const char* sql = "SELECT CAST(:A AS INTEGER) AS A, CAST(:B AS VARCHAR(5)) AS B FROM RDB$DATABASE";
+  const char* sql =
+      "SELECT CAST(:A AS INTEGER) AS A, CAST(:B AS VARCHAR(5)) AS B FROM RDB$DATABASE";
   auto unset = Select(sql);
   EXPECT_TRUE(unset["A"].IsNull());
   EXPECT_TRUE(unset["B"].IsNull());
@@ -147,7 +150,8 @@ TEST_F(ParameterTest, NamesMatchWithoutRegardToCase) {
 }
 
 TEST_F(ParameterTest, ReexecutionCountsRowsAndReturningGivesOneRow) {
-  Statement insert(*transaction_, "INSERT INTO P (ID, C_INT) VALUES (:ID, :ID * 2) RETURNING C_INT");
+  Statement insert(*transaction_,
+                   "INSERT INTO P (ID, C_INT) VALUES (:ID, :ID * 2) RETURNING C_INT");
   for (int id = 10; id < 13; ++id) {
     insert.SetInt32("ID", id);
     insert.Execute();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/fb/DbError.h"
 #include "platform/fb/Database.h"
+#include "platform/fb/DbError.h"
 #include "platform/fb/Script.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
@@ -62,7 +62,8 @@ INSERT INTO ITEM VALUES (3, 'tres');
 }
 
 TEST_F(ScriptTest, FailureNamesTheStatementAndKeepsOnlyWhatWasCommitted) {
-  const auto path = CreateTestDatabase(folder_, "failing.fdb", "CREATE TABLE T (A INTEGER NOT NULL);");
+  const auto path =
+      CreateTestDatabase(folder_, "failing.fdb", "CREATE TABLE T (A INTEGER NOT NULL);");
   auto database = Database::Attach(path, LocalServerSettings());
   try {
     RunScript(database,

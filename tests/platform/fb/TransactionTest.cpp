@@ -47,7 +47,8 @@ TEST_F(TransactionTest, ConcurrentUpdateOfOneRowFailsAtOnceWithUpdateConflict) {
     SetBalance(second, 1, 102);  // would wait for `first` forever without "nowait"
     FAIL() << "second update succeeded";
   } catch (const DbError& error) {
-    // Firebird 3 reports a row lock conflict as "deadlock; update conflicts with concurrent update".
+    // Firebird 3 reports a row lock conflict as "deadlock; update conflicts with concurrent
+    // update".
     EXPECT_EQ(error.GdsCode(), gds::kDeadlock) << error.what();
     EXPECT_TRUE(error.HasGdsCode(gds::kUpdateConflict)) << error.what();
   }

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "platform/rtl/ConvertError.h"
 #include "platform/rtl/DateTime.h"
@@ -30,10 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Days, DateSerialTest,
                                          DateCase{1899, 12, 29, -1}, DateCase{1899, 12, 1, -29},
                                          DateCase{1800, 1, 1, -36522},
                                          DateCase{1900, 3, 1, 61},  // 1900 has no 29 February
-                                         DateCase{2000, 1, 1, 36526},
-                                         DateCase{2024, 2, 29, 45351},
-                                         DateCase{2024, 3, 5, 45356},
-                                         DateCase{1, 1, 1, -693593},
+                                         DateCase{2000, 1, 1, 36526}, DateCase{2024, 2, 29, 45351},
+                                         DateCase{2024, 3, 5, 45356}, DateCase{1, 1, 1, -693593},
                                          DateCase{9999, 12, 31, 2958465}));
 
 struct BadDate {

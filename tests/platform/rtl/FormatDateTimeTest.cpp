@@ -9,7 +9,9 @@ namespace ovisto::rtl {
 namespace {
 
 // 5 March 2024 17:04:09.078
-double Sample() { return EncodeDateTime({2024, 3, 5, 17, 4, 9, 78}); }
+double Sample() {
+  return EncodeDateTime({2024, 3, 5, 17, 4, 9, 78});
+}
 
 struct PatternCase {
   const char* pattern;
@@ -35,10 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"yyyy", "2024", "2024"}, PatternCase{"yy", "24", "24"},
         PatternCase{"y", "24", "24"}, PatternCase{"yyy", "2024", "2024"},
         PatternCase{"hh:nn:ss", "17:04:09", "17:04:09"}, PatternCase{"hh:nn", "17:04", "17:04"},
-        PatternCase{"dd", "05", "05"}, PatternCase{"mm", "03", "03"},
-        PatternCase{"d", "5", "5"}, PatternCase{"m", "3", "3"}, PatternCase{"h", "17", "17"},
-        PatternCase{"n", "4", "4"}, PatternCase{"s", "9", "9"}, PatternCase{"zzz", "078", "078"},
-        PatternCase{"z", "78", "78"},
+        PatternCase{"dd", "05", "05"}, PatternCase{"mm", "03", "03"}, PatternCase{"d", "5", "5"},
+        PatternCase{"m", "3", "3"}, PatternCase{"h", "17", "17"}, PatternCase{"n", "4", "4"},
+        PatternCase{"s", "9", "9"}, PatternCase{"zzz", "078", "078"}, PatternCase{"z", "78", "78"},
         // m right after h means minutes, also across separators, and month again after that
         PatternCase{"hh:mm:ss", "17:04:09", "17:04:09"},
         PatternCase{"dd/mm/yyyy hh:mm:ss", "05-03-2024 17:04:09", "05/03/2024 17:04:09"},
@@ -48,8 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         PatternCase{"'at' hh\"h\" nn", "at 17h 04", "at 17h 04"},
         PatternCase{"'/'dd", "/05", "/05"},
         PatternCase{"c", "05-03-2024 17:04:09", "05/03/2024 17:04:09"},
-        PatternCase{"ddddd", "05-03-2024", "05/03/2024"},
-        PatternCase{"t", "17:04", "17:04"}, PatternCase{"tt", "17:04:09", "17:04:09"}));
+        PatternCase{"ddddd", "05-03-2024", "05/03/2024"}, PatternCase{"t", "17:04", "17:04"},
+        PatternCase{"tt", "17:04:09", "17:04:09"}));
 
 TEST(FormatDateTimeTest, DayZeroAndEarlierDays) {
   const FormatSettings service = ServiceFormatSettings();

@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/rtl/ConvertError.h"
 #include "platform/rtl/IntConvert.h"
@@ -23,11 +23,9 @@ TEST_P(StrToIntAcceptsTest, ReadsTheValue) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, StrToIntAcceptsTest,
     testing::Values(IntCase{"0", 0}, IntCase{"42", 42}, IntCase{"-42", -42}, IntCase{"+7", 7},
-                    IntCase{"  15", 15}, IntCase{"007", 7},
-                    IntCase{"2147483647", 2147483647},
-                    IntCase{"-2147483648", INT32_MIN},
-                    IntCase{"$1F", 31}, IntCase{"0x1f", 31}, IntCase{"0X1F", 31},
-                    IntCase{"x10", 16}, IntCase{"-$10", -16},
+                    IntCase{"  15", 15}, IntCase{"007", 7}, IntCase{"2147483647", 2147483647},
+                    IntCase{"-2147483648", INT32_MIN}, IntCase{"$1F", 31}, IntCase{"0x1f", 31},
+                    IntCase{"0X1F", 31}, IntCase{"x10", 16}, IntCase{"-$10", -16},
                     IntCase{"$FFFFFFFF", -1}, IntCase{"$7FFFFFFF", 2147483647}));
 
 class StrToIntRejectsTest : public testing::TestWithParam<std::string> {};
@@ -47,9 +45,9 @@ TEST_P(StrToIntRejectsTest, RaisesTheLibraryMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StrToIntRejectsTest,
-                         testing::Values("", " ", "abc", "12abc", "15 ", "1.5", "1e3", "- 1",
-                                         "--1", "+", "$", "0x", "$G", "2147483648",
-                                         "-2147483649", "99999999999999999999", "$100000000"));
+                         testing::Values("", " ", "abc", "12abc", "15 ", "1.5", "1e3", "- 1", "--1",
+                                         "+", "$", "0x", "$G", "2147483648", "-2147483649",
+                                         "99999999999999999999", "$100000000"));
 
 }  // namespace
 }  // namespace ovisto::rtl

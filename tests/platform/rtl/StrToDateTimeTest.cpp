@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/rtl/ConvertError.h"
 #include "platform/rtl/DateTime.h"
@@ -11,7 +11,9 @@
 namespace ovisto::rtl {
 namespace {
 
-int ThisYear() { return DecodeDateTime(Now()).year; }
+int ThisYear() {
+  return DecodeDateTime(Now()).year;
+}
 
 std::string Printed(double value) {
   return FormatDateTime("dd/mm/yyyy hh:nn:ss.zzz", value, ServiceFormatSettings());
@@ -56,8 +58,8 @@ TEST(StrToDateTimeTest, TwoDigitYearsFallInTheFiftyYearWindow) {
   const int year = ThisYear();
   const FormatSettings settings = ServiceFormatSettings();
   const auto yearOf = [&](int twoDigits) {
-    const std::string text = "01-01-" + std::string(twoDigits < 10 ? "0" : "") +
-                             std::to_string(twoDigits);
+    const std::string text =
+        "01-01-" + std::string(twoDigits < 10 ? "0" : "") + std::to_string(twoDigits);
     return DecodeDateTime(StrToDateTime(text, settings)).year;
   };
   EXPECT_EQ(yearOf(year % 100), year);
@@ -97,12 +99,11 @@ TEST_P(StrToDateTimeRejectsTest, RaisesTheLibraryMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StrToDateTimeRejectsTest,
-                         testing::Values("", "   ", "abc", "31-02-2024", "29-02-2023",
-                                         "00-01-2024", "25-13-2024", "2024-12-25",
-                                         "25/12/2024", "25-12-2024x", "25-12-2024 10:30 x",
-                                         "25-12-2024 24:00", "25-12-2024 10:60",
-                                         "25-12-2024 10:", "25--12-2024", "-25-12-2024",
-                                         "25-12-12345", "01-01-0000"));
+                         testing::Values("", "   ", "abc", "31-02-2024", "29-02-2023", "00-01-2024",
+                                         "25-13-2024", "2024-12-25", "25/12/2024", "25-12-2024x",
+                                         "25-12-2024 10:30 x", "25-12-2024 24:00",
+                                         "25-12-2024 10:60", "25-12-2024 10:", "25--12-2024",
+                                         "-25-12-2024", "25-12-12345", "01-01-0000"));
 
 }  // namespace
 }  // namespace ovisto::rtl

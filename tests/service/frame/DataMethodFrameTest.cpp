@@ -1,6 +1,3 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +7,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "platform/dsrest/JsonWriter.h"
 #include "platform/fb/Database.h"
@@ -45,18 +45,16 @@ constexpr int kAllRows = 25;
 const DataMethod kGetItems =
     DataMethod("GetItemsPrueba")
         .Keys({IntegerKey("CT", 1).Required("Debe indicarse la cantidad de datos a devolver"),
-               IntegerKey("PG", 1),
-               SortKey("O", "ASC"),
-               ExtractPartKey("GR", "DAY"),
-               TextKey("TX"),
+               IntegerKey("PG", 1), SortKey("O", "ASC"), ExtractPartKey("GR", "DAY"), TextKey("TX"),
                DateKey("FI", "01-01-2020 00:00:00").Required("Debe indicarse fecha inicial"),
                DateKey("FF", kNow)})
         .Statement({Line("SELECT "),
                     Line("ID, NOMBRE, PRECIO, CANTIDAD, FECHA, FECHA_TXT, EXTRACT(", Opt("GR"),
                          " FROM FECHA) AS PARTE, '", Opt("GR"), "' AS GRUPO "),
-                    Line("FROM ITEMS "),
-                    Line("WHERE 1=1 "),
-                    Line("AND NOMBRE CONTAINING :TEXTO ").When(TextNotEmpty("TX")).Bind("TEXTO", TextOf("TX")),
+                    Line("FROM ITEMS "), Line("WHERE 1=1 "),
+                    Line("AND NOMBRE CONTAINING :TEXTO ")
+                        .When(TextNotEmpty("TX"))
+                        .Bind("TEXTO", TextOf("TX")),
                     Line("AND (FECHA IS NULL OR CAST(FECHA AS DATE) >= :DESDE) ")
                         .When(DateSet("FI"))
                         .Bind("DESDE", DayOf("FI")),
@@ -74,8 +72,8 @@ const DataMethod kGetItems =
 // Its count fails: a derived table needs names for its expression columns.
 const DataMethod kCountFails = DataMethod("GetCuentaFallida")
                                    .Keys({IntegerKey("CT", 1), IntegerKey("PG", 1)})
-                                   .Statement({Line("SELECT "), Line("ID, CANTIDAD + 1 "), Line("FROM ITEMS "),
-                                               Line("ORDER BY ID")})
+                                   .Statement({Line("SELECT "), Line("ID, CANTIDAD + 1 "),
+                                               Line("FROM ITEMS "), Line("ORDER BY ID")})
                                    .Paged()
                                    .Counted()
                                    .Rows({AsInteger("id", "ID")})
@@ -133,14 +131,17 @@ class FrameTest : public ::testing::Test {
   testing::TempDbFolder dumpRoot_;
   testing::RecordingLog log_;
   FrameServices services_{log_, [] { return std::string("9.0.6.0"); },
-                          std::filesystem::path(dumpRoot_.Path()) / "sql", testing::LocalServerSettings()};
+                          std::filesystem::path(dumpRoot_.Path()) / "sql",
+                          testing::LocalServerSettings()};
   testing::MapSession session_;
 };
 
 TEST_F(FrameTest, WithoutLoginAnswersTheTimeAloneAndLogsNothing) {
   for (const bool emptyLogin : {false, true}) {
-    if (emptyLogin) session_.Set("LOGIN", "");
-    else session_.Erase("LOGIN");
+    if (emptyLogin)
+      session_.Set("LOGIN", "");
+    else
+      session_.Erase("LOGIN");
     const Answer answer = Call(kGetItems, R"({"CT":20,"FI":"01-01-2020"})");
     EXPECT_THAT(Keys(answer), ElementsAre("TIMEST"));
     EXPECT_TRUE(std::regex_match(answer["TIMEST"].get<std::string>(),
@@ -159,20 +160,23 @@ TEST_F(FrameTest, FailuresAnswerErrorAfterWhatWasAddedAndLogAtLevelZero) {
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"no database selected", R"({"CT":5,"FI":"01-01-2020"})",
-       [](auto& s) { s.Erase("BD_ID"); }, "'' is not a valid integer value"},
-      {"missing CT", R"({"FI":"01-01-2020"})", nullptr, "Debe indicarse la cantidad de datos a devolver"},
+      {"no database selected", R"({"CT":5,"FI":"01-01-2020"})", [](auto& s) { s.Erase("BD_ID"); },
+       "'' is not a valid integer value"},
+      {"missing CT", R"({"FI":"01-01-2020"})", nullptr,
+       "Debe indicarse la cantidad de datos a devolver"},
       {"missing FI", R"({"CT":"abc"})", nullptr, "Debe indicarse fecha inicial"},
       {"not an object", R"(["CT",20])", nullptr, "Los datos de la petición no son un objeto JSON"},
       {"not JSON", "CT=20", nullptr, "Los datos de la petición no son un objeto JSON"},
-      {"nested too deep", R"({"CT":5,"FI":"01-01-2020","X":)" + std::string(70000, '[') + std::string(70000, ']') + "}",
+      {"nested too deep",
+       R"({"CT":5,"FI":"01-01-2020","X":)" + std::string(70000, '[') + std::string(70000, ']') +
+           "}",
        nullptr, "Los datos de la petición no son un objeto JSON"},
       {"sort injection", R"({"CT":5,"FI":"01-01-2020","O":"ASC; DELETE FROM ITEMS"})", nullptr,
        R"(Valor no permitido en la clave "O": "ASC; DELETE FROM ITEMS" (se admite: ASC, DESC))"},
       {"sort word with a blank", R"({"CT":5,"FI":"01-01-2020","O":"ASC "})", nullptr,
        R"(Valor no permitido en la clave "O": "ASC " (se admite: ASC, DESC))"},
-      {"grouping injection", R"({"CT":5,"FI":"01-01-2020","GR":"DAY FROM FECHA) AS X FROM RDB$DATABASE --"})",
-       nullptr,
+      {"grouping injection",
+       R"({"CT":5,"FI":"01-01-2020","GR":"DAY FROM FECHA) AS X FROM RDB$DATABASE --"})", nullptr,
        R"(Valor no permitido en la clave "GR": "DAY FROM FECHA) AS X FROM RDB$DATABASE --" (se admite: YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR, MINUTE, SECOND))"},
   };
   for (const auto& c : cases) {
@@ -196,14 +200,16 @@ TEST_F(FrameTest, FailuresAnswerErrorAfterWhatWasAddedAndLogAtLevelZero) {
 TEST_F(FrameTest, ConvertsEveryValueKind) {
   const Answer answer = Call(kGetItems, R"({"CT":3,"FI":"01-01-2020","O":"ASC"})");
   ASSERT_THAT(Keys(answer), ElementsAre("TIMEST", "DATA")) << answer.dump();
-  EXPECT_EQ(dsrest::WriteJson(answer["DATA"]),
-            R"([{"id":1,"nombre":"Pe\u00f1a \u00f1","precio":2.5,"cantidad":12,"fecha":"05-03-2024 17:04:09",)"
-            R"("fecha_txt":"05-03-2024 00:00:00","tipo":"A","grupo":"DAY"},)"
-            // NULLs: "", 0, 0, day zero; a text that is no date leaves the guarded key out
-            R"({"id":2,"nombre":"","precio":0,"cantidad":0,"fecha":"30-12-1899 00:00:00","tipo":"A","grupo":"DAY"},)"
-            R"({"id":3,"nombre":"suma","precio":0.3,"cantidad":-4,"fecha":"25-12-2024 00:00:00",)"
-            R"("fecha_txt":"30-12-1899 00:00:00","tipo":"A","grupo":"DAY"}])");
-  EXPECT_THAT(log_.Records(), ElementsAre(LogRecord{2, "ana", "7-Tienda", "GetItemsPrueba DAY", true}));
+  EXPECT_EQ(
+      dsrest::WriteJson(answer["DATA"]),
+      R"([{"id":1,"nombre":"Pe\u00f1a \u00f1","precio":2.5,"cantidad":12,"fecha":"05-03-2024 17:04:09",)"
+      R"("fecha_txt":"05-03-2024 00:00:00","tipo":"A","grupo":"DAY"},)"
+      // NULLs: "", 0, 0, day zero; a text that is no date leaves the guarded key out
+      R"({"id":2,"nombre":"","precio":0,"cantidad":0,"fecha":"30-12-1899 00:00:00","tipo":"A","grupo":"DAY"},)"
+      R"({"id":3,"nombre":"suma","precio":0.3,"cantidad":-4,"fecha":"25-12-2024 00:00:00",)"
+      R"("fecha_txt":"30-12-1899 00:00:00","tipo":"A","grupo":"DAY"}])");
+  EXPECT_THAT(log_.Records(),
+              ElementsAre(LogRecord{2, "ana", "7-Tienda", "GetItemsPrueba DAY", true}));
 }
 
 TEST_F(FrameTest, PagesAndCountsByPageSize) {
@@ -221,7 +227,8 @@ TEST_F(FrameTest, PagesAndCountsByPageSize) {
            Case{"{\"CT\":\"abc\"," + fi + "}", 1, std::nullopt, 1},  // CT keeps its preset 1
            Case{"{\"CT\":0," + fi + "}", kAllRows, std::nullopt, 1},
            Case{"{\"CT\":20,\"O\":\"DESC\"," + fi + "}", 20, kAllRows, kAllRows},
-           Case{"{\"CT\":20,\"O\":\"desc\"," + fi + "}", 20, kAllRows, kAllRows},  // keywords ignore case
+           Case{"{\"CT\":20,\"O\":\"desc\"," + fi + "}", 20, kAllRows,
+                kAllRows},  // keywords ignore case
            Case{"{\"CT\":20,\"TX\":\"ninguno\"," + fi + "}", 0, 0, 0},
        }) {
     SCOPED_TRACE(c.request);
@@ -246,15 +253,16 @@ TEST_F(FrameTest, DumpsTheStatementWithItsPagingLineAndBoundValuesOnly) {
   ASSERT_FALSE(answer.contains("ERROR")) << answer["ERROR"];
   EXPECT_TRUE(answer["DATA"].empty());
   EXPECT_EQ(answer["NI"], 0);
-  EXPECT_EQ(DumpText(),
-            "SELECT \r\n"
-            "FIRST 20 SKIP 0\r\n"
-            "ID, NOMBRE, PRECIO, CANTIDAD, FECHA, FECHA_TXT, EXTRACT(DAY FROM FECHA) AS PARTE, 'DAY' AS GRUPO \r\n"
-            "FROM ITEMS \r\n"
-            "WHERE 1=1 \r\n"
-            "AND NOMBRE CONTAINING :TEXTO \r\n"
-            "AND (FECHA IS NULL OR CAST(FECHA AS DATE) >= :DESDE) \r\n"
-            "ORDER BY ID ASC\r\n");
+  EXPECT_EQ(
+      DumpText(),
+      "SELECT \r\n"
+      "FIRST 20 SKIP 0\r\n"
+      "ID, NOMBRE, PRECIO, CANTIDAD, FECHA, FECHA_TXT, EXTRACT(DAY FROM FECHA) AS PARTE, 'DAY' AS GRUPO \r\n"
+      "FROM ITEMS \r\n"
+      "WHERE 1=1 \r\n"
+      "AND NOMBRE CONTAINING :TEXTO \r\n"
+      "AND (FECHA IS NULL OR CAST(FECHA AS DATE) >= :DESDE) \r\n"
+      "ORDER BY ID ASC\r\n");
   EXPECT_EQ(Call(kGetItems, R"({"CT":20,"FI":"01-01-2020","TX":"suma"})")["DATA"][0]["id"], 3);
   // The table is untouched.
   EXPECT_EQ(Call(kGetItems, R"({"CT":20,"FI":"01-01-2020"})")["NI"], kAllRows);
@@ -289,7 +297,8 @@ TEST_F(FrameTest, MethodsMayAddKeysOfTheirOwnAndCountBeforeTheSuccessRecord) {
   method.CountedBeforeSuccessLog()
       .BeforeSessionCheck([](Answer& answer) { answer["ANO"] = "2024"; })
       .AfterRows([](DataCall& call) {
-        auto& statement = call.Open(BuildStatementText({Line("SELECT COUNT(*) AS N FROM ITEMS")}, call.Options()));
+        auto& statement = call.Open(
+            BuildStatementText({Line("SELECT COUNT(*) AS N FROM ITEMS")}, call.Options()));
         statement.Fetch();
         call.Answer()["TOTAL"] = statement.Field("N").AsInt64();
       });
@@ -314,12 +323,14 @@ TEST_F(FrameTest, ABodyRunsSeveralStatementsOnTheCallsConnection) {
       DataMethod("GetVarios")
           .Keys({TextKey("ID", "0").Required("Debe especificar un id")})
           .Body([](DataCall& call) {
-            const std::vector<AnswerField> fields = {AsString("nombre", "NOMBRE"), AsFloat("precio", "PRECIO")};
+            const std::vector<AnswerField> fields = {AsString("nombre", "NOMBRE"),
+                                                     AsFloat("precio", "PRECIO")};
             auto& first = call.Open(BuildStatementText(
-                {Line("SELECT NOMBRE, PRECIO FROM ITEMS WHERE ID = :ID").Bind("ID", TextOf("ID"))}, call.Options()));
+                {Line("SELECT NOMBRE, PRECIO FROM ITEMS WHERE ID = :ID").Bind("ID", TextOf("ID"))},
+                call.Options()));
             call.Answer()["DATA"] = call.ReadRows(first, fields);
-            auto& second = call.Open(BuildStatementText({Line("SELECT NOMBRE, PRECIO FROM ITEMS WHERE ID = 3")},
-                                                        call.Options()));
+            auto& second = call.Open(BuildStatementText(
+                {Line("SELECT NOMBRE, PRECIO FROM ITEMS WHERE ID = 3")}, call.Options()));
             call.Answer()["OTRO"] = call.ReadRows(second, fields);
           })
           .SuccessLog("GetVarios ", Opt("ID"));
@@ -334,9 +345,10 @@ TEST_F(FrameTest, ConnectionFailureAnswersTheDatabaseError) {
   const Answer answer = Call(kGetItems, R"({"CT":5,"FI":"01-01-2020"})");
   EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR"));
   EXPECT_THAT(answer["ERROR"].get<std::string>(), ::testing::HasSubstr("no-such.fdb"));
-  EXPECT_THAT(log_.Records(), ElementsAre(LogRecord{0, "ana", "Tienda",
-                                                    "GetItemsPrueba error: " + answer["ERROR"].get<std::string>(),
-                                                    false}));
+  EXPECT_THAT(
+      log_.Records(),
+      ElementsAre(LogRecord{0, "ana", "Tienda",
+                            "GetItemsPrueba error: " + answer["ERROR"].get<std::string>(), false}));
 }
 
 TEST_F(FrameTest, AMethodWithoutKeysTakesAnyRequestText) {
@@ -353,7 +365,8 @@ TEST_F(FrameTest, ConcurrentCallsEachUseTheirOwnConnection) {
     std::vector<std::jthread> threads;
     for (int i = 0; i < kCalls; ++i) {
       threads.emplace_back([&, i] {
-        const std::string request = R"({"CT":20,"PG":)" + std::to_string(1 + i % 2) + R"(,"FI":"01-01-2020"})";
+        const std::string request =
+            R"({"CT":20,"PG":)" + std::to_string(1 + i % 2) + R"(,"FI":"01-01-2020"})";
         answers[i] = Call(kGetItems, request);
       });
     }

@@ -1,8 +1,8 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "platform/fb/Database.h"
 #include "platform/fb/DbError.h"
@@ -23,7 +23,8 @@ class CheckVersionBDTest : public ::testing::Test {
     versioned_ = testing::CreateTestDatabase(*folder_, "versioned.fdb", R"sql(
 CREATE TABLE APP_VERSION (V_MAYOR INTEGER, V_MENOR INTEGER, V_RELEASE INTEGER, V_COMPILACION INTEGER);
 )sql");
-    unversioned_ = testing::CreateTestDatabase(*folder_, "unversioned.fdb", "CREATE TABLE OTRA (A INTEGER);");
+    unversioned_ =
+        testing::CreateTestDatabase(*folder_, "unversioned.fdb", "CREATE TABLE OTRA (A INTEGER);");
   }
   static void TearDownTestSuite() { folder_.reset(); }
 
@@ -37,7 +38,8 @@ CREATE TABLE APP_VERSION (V_MAYOR INTEGER, V_MENOR INTEGER, V_RELEASE INTEGER, V
   }
 
   bool Check(const std::string& database, const std::string& minVersion, std::string& message) {
-    TOvistoSessionData session(testing::LocalServerSettings(), log_, [minVersion] { return minVersion; });
+    TOvistoSessionData session(testing::LocalServerSettings(), log_,
+                               [minVersion] { return minVersion; });
     session.SetDatabaseName(database);
     const bool result = session.CheckVersionBD(message);
     actual_ = session.VersionActual.ToString();
@@ -59,9 +61,10 @@ TEST_F(CheckVersionBDTest, ComparesTheDatabaseWithTheMinimum) {
     bool accepted;
     std::string actual;
   };
-  for (const auto& c : {Case{"9, 0, 6, 0", true, "9.0.6.0"}, Case{"10, 0, 0, 0", true, "10.0.0.0"},
-                        Case{"9, 0, 5, 9", false, "9.0.5.9"}, Case{"9, 0, 5, 100", false, "9.0.5.100"},
-                        Case{"", false, "0.0.0.0"}, Case{"NULL, NULL, NULL, NULL", false, "0.0.0.0"}}) {
+  for (const auto& c :
+       {Case{"9, 0, 6, 0", true, "9.0.6.0"}, Case{"10, 0, 0, 0", true, "10.0.0.0"},
+        Case{"9, 0, 5, 9", false, "9.0.5.9"}, Case{"9, 0, 5, 100", false, "9.0.5.100"},
+        Case{"", false, "0.0.0.0"}, Case{"NULL, NULL, NULL, NULL", false, "0.0.0.0"}}) {
     SCOPED_TRACE(c.row);
     SetVersionRow(c.row);
     std::string message = "sin tocar";
@@ -69,8 +72,8 @@ TEST_F(CheckVersionBDTest, ComparesTheDatabaseWithTheMinimum) {
     EXPECT_EQ(actual_, c.actual);
     EXPECT_EQ(needed_, "9.0.6.0");
     EXPECT_EQ(message, c.accepted ? "sin tocar"
-                                  : "La base de datos no está actualizada.  Versión actual: " + c.actual +
-                                        ". Versión necesaria: 9.0.6.0");
+                                  : "La base de datos no está actualizada.  Versión actual: " +
+                                        c.actual + ". Versión necesaria: 9.0.6.0");
   }
   EXPECT_TRUE(log_.Records().empty());
 }
@@ -83,10 +86,11 @@ TEST_F(CheckVersionBDTest, AcceptsTheDatabaseWhenTheVersionsCannotBeRead) {
     std::string minVersion;
     std::string logged;
   };
-  for (const auto& c : {Case{"no APP_VERSION", unversioned_, "9.0.6.0", "APP_VERSION"},
-                        Case{"three parts", versioned_, "9.0.6", "9.0.6"},
-                        Case{"not a number", versioned_, "9.0.x.0", "'x'"},
-                        Case{"no database", "127.0.0.1:" + folder_->File("none.fdb"), "9.0.6.0", "none.fdb"}}) {
+  for (const auto& c :
+       {Case{"no APP_VERSION", unversioned_, "9.0.6.0", "APP_VERSION"},
+        Case{"three parts", versioned_, "9.0.6", "9.0.6"},
+        Case{"not a number", versioned_, "9.0.x.0", "'x'"},
+        Case{"no database", "127.0.0.1:" + folder_->File("none.fdb"), "9.0.6.0", "none.fdb"}}) {
     SCOPED_TRACE(c.what);
     testing::RecordingLog log;
     std::string message = "sin tocar";

@@ -2,8 +2,6 @@
 // logged in and selected its ERP database, with the service's own registration; the JSON text
 // on the wire is what is compared.
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -12,11 +10,12 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/support/ClientSession.h"
-#include "tests/support/ServiceUnderTest.h"
 #include "tests/support/RecordingLog.h"
+#include "tests/support/ServiceUnderTest.h"
 
 namespace ovisto::testing {
 namespace {
@@ -66,10 +65,11 @@ TEST_F(FrameEndToEnd, LoginListSelectionAndRowsInOneSession) {
   ClientSession client(service_->Port());
   const Reply login = client.Call("LoginJSON", {ServiceUnderTest::LoginRequest()});
   ASSERT_FALSE(client.Sid().empty());
-  EXPECT_EQ(WithoutTime(login.body),
-            R"({"result":[{"TIMEST":"<t>","SESSIONID":")" + client.Sid() + R"(","PERFIL":"E2E"}]})");
+  EXPECT_EQ(WithoutTime(login.body), R"({"result":[{"TIMEST":"<t>","SESSIONID":")" + client.Sid() +
+                                         R"(","PERFIL":"E2E"}]})");
   EXPECT_EQ(client.Call("GetListaBD").body, R"({"result":[[{"id":1,"descripcion":"Tienda"}]]})");
-  EXPECT_TRUE(client.Call("SeleccionarBD", {"1", "{}"}).body.starts_with(R"({"result":[{"OK":"true","PREFS":{)"));
+  EXPECT_TRUE(client.Call("SeleccionarBD", {"1", "{}"})
+                  .body.starts_with(R"({"result":[{"OK":"true","PREFS":{)"));
 
   const Reply rows = client.Call(kMethod, {R"({"CT":5})"});
   EXPECT_EQ(rows.status, 200u);
@@ -96,8 +96,9 @@ TEST_F(FrameEndToEnd, CountOnlyForPagesOfTwentyOrMore) {
     const Json answer = Json::parse(reply.body)["result"][0];
     std::vector<std::string> keys;
     for (auto it = answer.begin(); it != answer.end(); ++it) keys.push_back(it.key());
-    const std::vector<std::string> expected =
-        c.ni ? std::vector<std::string>{"TIMEST", "DATA", "NI"} : std::vector<std::string>{"TIMEST", "DATA"};
+    const std::vector<std::string> expected = c.ni
+                                                  ? std::vector<std::string>{"TIMEST", "DATA", "NI"}
+                                                  : std::vector<std::string>{"TIMEST", "DATA"};
     EXPECT_EQ(keys, expected) << c.request << " -> " << reply.body;
     EXPECT_EQ(answer["DATA"].size(), c.rows) << c.request;
     if (c.ni) {
@@ -108,7 +109,8 @@ TEST_F(FrameEndToEnd, CountOnlyForPagesOfTwentyOrMore) {
 
 TEST_F(FrameEndToEnd, WithoutLoginTheAnswerIsTheTimeAlone) {
   ClientSession stranger(service_->Port());
-  EXPECT_EQ(WithoutTime(stranger.Call(kMethod, {R"({"CT":5})"}).body), R"({"result":[{"TIMEST":"<t>"}]})");
+  EXPECT_EQ(WithoutTime(stranger.Call(kMethod, {R"({"CT":5})"}).body),
+            R"({"result":[{"TIMEST":"<t>"}]})");
 
   // Logged in, no database selected: the frame's error for the missing connection id.
   ClientSession unselected(service_->Port());

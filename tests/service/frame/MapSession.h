@@ -14,7 +14,8 @@ namespace ovisto::testing {
 class MapSession : public SessionValues {
  public:
   MapSession() = default;
-  MapSession(std::initializer_list<std::pair<const std::string, std::string>> values) : values_(values) {}
+  MapSession(std::initializer_list<std::pair<const std::string, std::string>> values)
+      : values_(values) {}
   std::optional<std::string> Value(std::string_view key) const override {
     const auto it = values_.find(std::string(key));
     if (it == values_.end()) return std::nullopt;

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include <gtest/gtest.h>
 
 #include "service/frame/DataMethodFrame.h"
 #include "service/frame/StatementText.h"
@@ -19,16 +19,15 @@ TEST(PagingLineTest, FollowsPageSizeAndPage) {
     const char* request;
     std::optional<std::string> line;
   };
-  for (const auto& c : {Case{R"({"CT":20,"PG":3})", "FIRST 20 SKIP 40"},
-                        Case{R"({"CT":20})", "FIRST 20 SKIP 0"},
-                        Case{R"({"CT":"20"})", "FIRST 20 SKIP 0"},
-                        Case{R"({"CT":"abc"})", "FIRST 1 SKIP 0"},  // the preset stays
-                        Case{R"({"CT":0})", std::nullopt},
-                        Case{R"({"CT":-5})", std::nullopt},
-                        Case{R"({"CT":10,"PG":0})", "FIRST 10 SKIP -10"},
-                        // computed in 64 bits: no overflow for large pages
-                        Case{R"({"CT":2147483647,"PG":2147483647})",
-                             "FIRST 2147483647 SKIP 4611686011984936962"}}) {
+  for (const auto& c :
+       {Case{R"({"CT":20,"PG":3})", "FIRST 20 SKIP 40"}, Case{R"({"CT":20})", "FIRST 20 SKIP 0"},
+        Case{R"({"CT":"20"})", "FIRST 20 SKIP 0"},
+        Case{R"({"CT":"abc"})", "FIRST 1 SKIP 0"},  // the preset stays
+        Case{R"({"CT":0})", std::nullopt}, Case{R"({"CT":-5})", std::nullopt},
+        Case{R"({"CT":10,"PG":0})", "FIRST 10 SKIP -10"},
+        // computed in 64 bits: no overflow for large pages
+        Case{R"({"CT":2147483647,"PG":2147483647})",
+             "FIRST 2147483647 SKIP 4611686011984936962"}}) {
     EXPECT_EQ(PagingLine(Read(kPagingKeys, c.request)), c.line) << c.request;
   }
 }
@@ -47,15 +46,17 @@ TEST(StatementTextTest, AddsConditionalLinesWithTheirParametersAndThePagingLine)
   EXPECT_EQ(without.Sql(), "SELECT \nX \nFROM T \nORDER BY X DESC");
   EXPECT_TRUE(without.parameters.empty());
 
-  const auto with = BuildStatementText(lines, Read(keys, R"({"TX":"abc","O":"ASC"})"), "FIRST 5 SKIP 0");
+  const auto with =
+      BuildStatementText(lines, Read(keys, R"({"TX":"abc","O":"ASC"})"), "FIRST 5 SKIP 0");
   EXPECT_EQ(with.Sql(), "SELECT \nFIRST 5 SKIP 0\nX \nFROM T \nWHERE A = :A \nORDER BY X ASC");
   ASSERT_EQ(with.parameters.size(), 1u);
   EXPECT_EQ(with.parameters[0].first, "A");
   EXPECT_EQ(std::get<std::string>(with.parameters[0].second), "abc");
 
   const auto count = CountStatementText(with);
-  EXPECT_EQ(count.Sql(),
-            "SELECT COUNT(*) AS NUM_ITEMS FROM ( \nSELECT \nX \nFROM T \nWHERE A = :A \nORDER BY X ASC\n )");
+  EXPECT_EQ(
+      count.Sql(),
+      "SELECT COUNT(*) AS NUM_ITEMS FROM ( \nSELECT \nX \nFROM T \nWHERE A = :A \nORDER BY X ASC\n )");
   EXPECT_EQ(count.parameters.size(), 1u);
 }
 

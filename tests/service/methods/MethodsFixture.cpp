@@ -13,15 +13,17 @@ void MethodsFixture::SetUp() {
   system_->AddUserWithConnection("VENTAS", "Ventas", "JDOE", "Secreto1", 1, erp_.Path());
   ini_ = std::make_unique<rtl::IniFile>(std::filesystem::path(workFolder_.Path()) / "OVST.ini");
   const MinVersionProvider minVersion = [] { return std::string("9.0.6.0"); };
-  sessionMethods_ = std::make_unique<TSessionMethods>(SessionMethodsContext{
-      log_, system_->Access(), *ini_, TVersion(3, 0, 0, 4), minVersion, LocalServerSettings(), SessionMethodsSettings{}});
+  sessionMethods_ = std::make_unique<TSessionMethods>(
+      SessionMethodsContext{log_, system_->Access(), *ini_, TVersion(3, 0, 0, 4), minVersion,
+                            LocalServerSettings(), SessionMethodsSettings{}});
   frame_ = std::make_unique<FrameServices>(FrameServices{
       log_, minVersion, std::filesystem::path(workFolder_.Path()) / "sql", LocalServerSettings()});
 
   server_ = StartLoopbackServer(OvistoServerMethodRegistry(*sessionMethods_, *frame_), 4);
   client_ = std::make_unique<TestClient>(server_->Port());
 
-  const Json login = {{"LOGIN", "JDOE"}, {"PASSWORD", Scramble("Secreto1", SessionMethodsSettings{}.scramble)}};
+  const Json login = {{"LOGIN", "JDOE"},
+                      {"PASSWORD", Scramble("Secreto1", SessionMethodsSettings{}.scramble)}};
   const Json logged = Get("LoginJSON", {login.dump()}, "", &sid_);
   ASSERT_FALSE(sid_.empty()) << logged.dump();
   const Json selected = Get("SeleccionarBD", {"1", "{}"}, sid_);

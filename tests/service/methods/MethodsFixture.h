@@ -1,21 +1,20 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/dsrest/Server.h"
 #include "platform/rtl/IniFile.h"
 #include "service/frame/FrameServices.h"
 #include "service/session/SessionMethods.h"
-#include "tests/support/TestClient.h"
 #include "tests/support/RecordingLog.h"
-#include "tests/support/TestSystemDb.h"
 #include "tests/support/TempDbFolder.h"
+#include "tests/support/TestClient.h"
+#include "tests/support/TestSystemDb.h"
 #include "tests/support/erp/ErpFixture.h"
 
 namespace ovisto::testing {
@@ -33,7 +32,9 @@ class MethodsFixture : public ::testing::Test {
 
   // GET of the method with the request in the path, in the logged-on session; the first element
   // of "result" (the method's answer object).
-  Json Call(const std::string& method, const Json& request) { return CallText(method, request.dump()); }
+  Json Call(const std::string& method, const Json& request) {
+    return CallText(method, request.dump());
+  }
   Json CallText(const std::string& method, const std::string& request);
   // The same in a new session that never logged on.
   Json CallWithoutLogin(const std::string& method, const Json& request);
@@ -56,9 +57,8 @@ class MethodsFixture : public ::testing::Test {
   std::string sid_;
 
  private:
-  Json Get(const std::string& method, const std::vector<std::string>& parameters, const std::string& sid,
-           std::string* sessionOut = nullptr);
+  Json Get(const std::string& method, const std::vector<std::string>& parameters,
+           const std::string& sid, std::string* sessionOut = nullptr);
 };
-
 
 }  // namespace ovisto::testing

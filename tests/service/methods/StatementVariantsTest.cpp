@@ -1,9 +1,8 @@
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/fb/Database.h"
@@ -33,20 +32,22 @@ constexpr const char* kNoDay = "30-12-1899 00:00:00";  // day 0: the bound's lin
 // Every branch of every option of the methods built so far. A new method adds its rows here.
 std::vector<Variant> Variants() {
   std::vector<Variant> variants = {
-      {&kGetAlmacenes, Json::object()},
-      {&kGetFamilias, Json::object()},
-      {&kGetMarcas, Json::object()},
-      {&kGetSubfamilias, Json::object()},
+      {&kGetAlmacenes, Json::object()},   {&kGetFamilias, Json::object()},
+      {&kGetMarcas, Json::object()},      {&kGetSubfamilias, Json::object()},
       {&kGetSubfamilias, {{"FA", "02"}}},
   };
   const std::vector<Json> bounds = {{{"FI", "01-03-2024"}, {"FF", "31-03-2024"}},
                                     {{"FI", kNoDay}, {"FF", "31-03-2024"}},
                                     {{"FI", "01-03-2024"}, {"FF", kNoDay}},
                                     {{"FI", kNoDay}, {"FF", kNoDay}}};
-  for (const DataMethod* grouped : {&kGetVentasFechas, &kGetComprasFechas, &kGetAlbaranesAgrupados}) {
-    for (const char* unit : {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND"}) {
+  for (const DataMethod* grouped :
+       {&kGetVentasFechas, &kGetComprasFechas, &kGetAlbaranesAgrupados}) {
+    for (const char* unit :
+         {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND"}) {
       for (const char* direction : {"ASC", "DESC"}) {
-        variants.push_back({grouped, {{"GR", unit}, {"O", direction}, {"CT", 20}, {"PG", 2}, {"FI", "01-03-2024"}}});
+        variants.push_back(
+            {grouped,
+             {{"GR", unit}, {"O", direction}, {"CT", 20}, {"PG", 2}, {"FI", "01-03-2024"}}});
       }
     }
     for (const Json& bound : bounds) {

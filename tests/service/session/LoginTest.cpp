@@ -10,7 +10,8 @@ using Json = nlohmann::ordered_json;
 
 TEST(DecryptTest, UndoesTheClientsScramblingWithTheTokens) {
   const ScrambleSettings settings = SessionMethodsSettings{}.scramble;
-  for (const std::string& password : std::vector<std::string>{"a", "ab", "Secreto1", "?>?>~~//==++", "\xF1\xE1"}) {
+  for (const std::string& password :
+       std::vector<std::string>{"a", "ab", "Secreto1", "?>?>~~//==++", "\xF1\xE1"}) {
     const std::string scrambled = Scramble(password, settings);
     EXPECT_EQ(scrambled.find_first_of("+/="), std::string::npos) << scrambled;
     EXPECT_EQ(Decrypt(scrambled, settings), password);
@@ -57,16 +58,24 @@ struct RefusedLogin {
 TEST_F(LoginTest, RefusedLoginsAnswerTheirErrorAndLeaveNoLogin) {
   const ScrambleSettings scramble = Settings().scramble;
   const std::vector<RefusedLogin> cases = {
-      {"password differing in case", {{"LOGIN", "jdoe"}, {"PASSWORD", Scramble("secreto1", scramble)}},
+      {"password differing in case",
+       {{"LOGIN", "jdoe"}, {"PASSWORD", Scramble("secreto1", scramble)}},
        "Contraseña incorrecta"},
       {"no password", {{"LOGIN", "jdoe"}}, "Contraseña incorrecta"},
       {"empty password", {{"LOGIN", "jdoe"}, {"PASSWORD", ""}}, "Contraseña incorrecta"},
       {"not Base64", {{"LOGIN", "jdoe"}, {"PASSWORD", "abc"}}, "Contraseña incorrecta"},
       {"empty stored password, no password", {{"LOGIN", "vacio"}}, "Contraseña incorrecta"},
-      {"empty stored password, bad scramble", {{"LOGIN", "vacio"}, {"PASSWORD", "x"}}, "Contraseña incorrecta"},
-      {"empty stored password, empty scramble", {{"LOGIN", "vacio"}, {"PASSWORD", ""}}, "Contraseña incorrecta"},
-      {"unknown user", {{"LOGIN", "nadie"}, {"PASSWORD", Scramble("x", scramble)}}, "Usuario no existente"},
-      {"quote in the login", {{"LOGIN", "x' OR '1'='1"}, {"PASSWORD", Scramble("x", scramble)}},
+      {"empty stored password, bad scramble",
+       {{"LOGIN", "vacio"}, {"PASSWORD", "x"}},
+       "Contraseña incorrecta"},
+      {"empty stored password, empty scramble",
+       {{"LOGIN", "vacio"}, {"PASSWORD", ""}},
+       "Contraseña incorrecta"},
+      {"unknown user",
+       {{"LOGIN", "nadie"}, {"PASSWORD", Scramble("x", scramble)}},
+       "Usuario no existente"},
+      {"quote in the login",
+       {{"LOGIN", "x' OR '1'='1"}, {"PASSWORD", Scramble("x", scramble)}},
        "Usuario no existente"},
       {"very long login", {{"LOGIN", std::string(5000, 'J')}}, "Usuario no existente"},
   };

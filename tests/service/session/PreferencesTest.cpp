@@ -1,7 +1,7 @@
-#include <gmock/gmock.h>
-
 #include <fstream>
 #include <sstream>
+
+#include <gmock/gmock.h>
 
 #include "service/session/Preferences.h"
 #include "tests/service/session/SessionFixture.h"
@@ -39,8 +39,8 @@ TEST_F(PrefsTest, ANewUserAndConnectionGetTheDefaults) {
   EXPECT_EQ(keys.size(), 31u);
   EXPECT_EQ(keys.front(), "AL");
   EXPECT_EQ(keys.back(), "MN_LG");
-  EXPECT_THAT(off, ::testing::ElementsAre("AL", "NF", "TJ_EPP", "TJ_HIO", "TJ_HO", "TJ_HD", "TJ_HG", "TJ_OR",
-                                          "MN_OC", "MN_HT"));
+  EXPECT_THAT(off, ::testing::ElementsAre("AL", "NF", "TJ_EPP", "TJ_HIO", "TJ_HO", "TJ_HD", "TJ_HG",
+                                          "TJ_OR", "MN_OC", "MN_HT"));
 }
 
 TEST_F(PrefsTest, SavingOneKeyTouchesOnlyThatKeyAndTheNextSelectionAnswersIt) {
@@ -57,9 +57,10 @@ TEST_F(PrefsTest, SavingOneKeyTouchesOnlyThatKeyAndTheNextSelectionAnswersIt) {
 
 TEST_F(PrefsTest, OnlyTheTextTrueSwitchesAPreferenceOn) {
   LogInAndSelect();
-  EXPECT_TRUE(Save({{"LOGIN", "jdoe"},
-                    {"BD_ID", "1"},
-                    {"PREFS", {{"AL", "true"}, {"NF", 1}, {"TJ_GB", "TRUE"}, {"TJ_CB", false}, {"XX", true}}}}));
+  EXPECT_TRUE(Save(
+      {{"LOGIN", "jdoe"},
+       {"BD_ID", "1"},
+       {"PREFS", {{"AL", "true"}, {"NF", 1}, {"TJ_GB", "TRUE"}, {"TJ_CB", false}, {"XX", true}}}}));
   EXPECT_EQ(ini_.ReadString("jdoe||1", "AL", ""), "1");
   EXPECT_EQ(ini_.ReadString("jdoe||1", "NF", ""), "0");
   EXPECT_EQ(ini_.ReadString("jdoe||1", "TJ_GB", ""), "0");
@@ -96,8 +97,10 @@ TEST_F(PrefsTest, RefusedSavesAnswerFalseLogAtLevelZeroAndWriteNothing) {
       {"BD_ID not an integer", R"({"LOGIN":"jdoe","BD_ID":"uno","PREFS":{"AL":true}})",
        "Error guardando preferecias: "},
       {"not an object", R"([1,2])", "Error guardando preferecias: "},
-      {"PREFS not an object", R"({"LOGIN":"jdoe","BD_ID":1,"PREFS":[true]})", "Error guardando prefs: "},
-      {"another login", R"({"LOGIN":"solo","BD_ID":1,"PREFS":{"AL":true}})", "Preferencias rechazadas"},
+      {"PREFS not an object", R"({"LOGIN":"jdoe","BD_ID":1,"PREFS":[true]})",
+       "Error guardando prefs: "},
+      {"another login", R"({"LOGIN":"solo","BD_ID":1,"PREFS":{"AL":true}})",
+       "Preferencias rechazadas"},
   };
   for (const RefusedSave& refused : cases) {
     EXPECT_FALSE(CallBool("SavePrefs", {refused.request})) << refused.name;

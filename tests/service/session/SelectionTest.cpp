@@ -10,13 +10,15 @@ using SelectionTest = SessionFixture;
 
 TEST_F(SelectionTest, TheListHoldsTheActiveConnectionsOfTheProfile) {
   ASSERT_FALSE(Login("jdoe", "Secreto1").contains("ERROR"));
-  EXPECT_EQ(CallJson("GetListaBD"), Json::parse(R"([{"id":1,"descripcion":"Tienda"},{"id":2,"descripcion":"Hotel"},
+  EXPECT_EQ(CallJson("GetListaBD"),
+            Json::parse(R"([{"id":1,"descripcion":"Tienda"},{"id":2,"descripcion":"Hotel"},
       {"id":5,"descripcion":"Antigua"},{"id":6,"descripcion":"Perdida"}])"));
 }
 
 TEST_F(SelectionTest, AProfileWithoutActiveConnectionsGetsTheSingleMarker) {
   ASSERT_FALSE(Login("solo", "pw").contains("ERROR"));
-  EXPECT_EQ(CallJson("GetListaBD"), Json::parse(R"([{"id":-1,"descripcion":"No hay bases de datos seleccionables"}])"));
+  EXPECT_EQ(CallJson("GetListaBD"),
+            Json::parse(R"([{"id":-1,"descripcion":"No hay bases de datos seleccionables"}])"));
 }
 
 TEST_F(SelectionTest, WithoutLoginTheListAndTheSelectionRefuse) {
@@ -58,11 +60,12 @@ struct RefusedSelection {
 
 TEST_F(SelectionTest, RefusedSelectionsLeaveNoDatabaseSelected) {
   const std::vector<RefusedSelection> cases = {
-      {3, "No se encuentra la conexión con ID 3"},   // inactive
-      {4, "No se encuentra la conexión con ID 4"},   // not linked to the profile
+      {3, "No se encuentra la conexión con ID 3"},    // inactive
+      {4, "No se encuentra la conexión con ID 4"},    // not linked to the profile
       {99, "No se encuentra la conexión con ID 99"},  // no such row
-      {5, "Error abriendo BD: La base de datos no está actualizada.  Versión actual: 9.0.5.9. "
-          "Versión necesaria: 9.0.6.0"},
+      {5,
+       "Error abriendo BD: La base de datos no está actualizada.  Versión actual: 9.0.5.9. "
+       "Versión necesaria: 9.0.6.0"},
       {6, "Error EIBError abriendo BD: "},  // missing file
   };
   ASSERT_FALSE(Login("jdoe", "Secreto1").contains("ERROR"));

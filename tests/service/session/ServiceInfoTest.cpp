@@ -16,10 +16,12 @@ std::vector<std::string> Keys(const Json& object) {
 
 TEST_F(ServiceInfoTest, VersionAnswersTheDateTheEmptyAddressesAndTheProductVersion) {
   const Json answer = CallJson("GetVersionServicioJSON");
-  EXPECT_THAT(Keys(answer), ::testing::ElementsAre("fecha", "urlActualizacion", "urlInstruccionesActualizacion",
-                                                   "urlInstalacion", "urlInstruccionesInstalacion", "major", "minor",
-                                                   "release", "build"));
-  EXPECT_THAT(answer["fecha"].get<std::string>(), ::testing::MatchesRegex("[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}"));
+  EXPECT_THAT(Keys(answer),
+              ::testing::ElementsAre("fecha", "urlActualizacion", "urlInstruccionesActualizacion",
+                                     "urlInstalacion", "urlInstruccionesInstalacion", "major",
+                                     "minor", "release", "build"));
+  EXPECT_THAT(answer["fecha"].get<std::string>(),
+              ::testing::MatchesRegex("[0-9]{2}-[0-9]{2}-[0-9]{4} [0-9]{2}:[0-9]{2}"));
   EXPECT_EQ(answer["urlInstalacion"], "");
   EXPECT_EQ(answer["major"], 3);
   EXPECT_EQ(answer["minor"], 0);

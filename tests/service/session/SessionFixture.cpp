@@ -20,7 +20,8 @@ std::string setUpError;
 
 std::string ErpScript(const std::string& version) {
   return "CREATE TABLE APP_VERSION (V_MAYOR INTEGER, V_MENOR INTEGER, V_RELEASE INTEGER, V_COMPILACION INTEGER);\n"
-         "INSERT INTO APP_VERSION VALUES (" + version + ");\n";
+         "INSERT INTO APP_VERSION VALUES (" +
+         version + ");\n";
 }
 
 }  // namespace
@@ -42,9 +43,12 @@ void SessionFixture::MakeSharedDatabases() {
   setUpError.clear();
   shared = new SharedDatabases();
   shared->system = std::make_unique<TestSystemDb>(shared->folder);
-  const std::string current = CreateTestDatabase(shared->folder, "erp_current.fdb", ErpScript("9, 0, 6, 0"));
-  const std::string second = CreateTestDatabase(shared->folder, "erp_second.fdb", ErpScript("10, 0, 0, 0"));
-  const std::string old = CreateTestDatabase(shared->folder, "erp_old.fdb", ErpScript("9, 0, 5, 9"));
+  const std::string current =
+      CreateTestDatabase(shared->folder, "erp_current.fdb", ErpScript("9, 0, 6, 0"));
+  const std::string second =
+      CreateTestDatabase(shared->folder, "erp_second.fdb", ErpScript("10, 0, 0, 0"));
+  const std::string old =
+      CreateTestDatabase(shared->folder, "erp_old.fdb", ErpScript("9, 0, 5, 9"));
   const std::string currentPath = shared->folder.File("erp_current.fdb");
   shared->erp = {{1, current}, {2, second}, {5, old}};
   shared->system->Execute(
@@ -55,13 +59,13 @@ void SessionFixture::MakeSharedDatabases() {
       "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('U2', 'Vacio', 'VACIO', '', 'VENTAS');\n" +
       "INSERT INTO USUARIO (USUARIO_, NOMBRE, LOGIN, PASS, PERFIL_) VALUES ('U3', 'Solo', 'SOLO', " +
       SqlLiteral(HashPassword("pw", 1000)) + ", 'SINBD');\n" +
-      "INSERT INTO CONEXION VALUES (1, 'Tienda', " + SqlLiteral(currentPath) + ", '127.0.0.1', 'S');\n" +
-      "INSERT INTO CONEXION VALUES (2, 'Hotel', " + SqlLiteral(second) + ", '', 'S');\n" +
-      "INSERT INTO CONEXION VALUES (3, 'Cerrada', " + SqlLiteral(second) + ", '0.0.0.0', 'N');\n" +
-      "INSERT INTO CONEXION VALUES (4, 'Ajena', " + SqlLiteral(second) + ", NULL, 'S');\n" +
-      "INSERT INTO CONEXION VALUES (5, 'Antigua', " + SqlLiteral(old) + ", '', 'S');\n" +
-      "INSERT INTO CONEXION VALUES (6, 'Perdida', " + SqlLiteral(shared->folder.File("missing.fdb")) +
-      ", '127.0.0.1', 'S');\n" +
+      "INSERT INTO CONEXION VALUES (1, 'Tienda', " + SqlLiteral(currentPath) +
+      ", '127.0.0.1', 'S');\n" + "INSERT INTO CONEXION VALUES (2, 'Hotel', " + SqlLiteral(second) +
+      ", '', 'S');\n" + "INSERT INTO CONEXION VALUES (3, 'Cerrada', " + SqlLiteral(second) +
+      ", '0.0.0.0', 'N');\n" + "INSERT INTO CONEXION VALUES (4, 'Ajena', " + SqlLiteral(second) +
+      ", NULL, 'S');\n" + "INSERT INTO CONEXION VALUES (5, 'Antigua', " + SqlLiteral(old) +
+      ", '', 'S');\n" + "INSERT INTO CONEXION VALUES (6, 'Perdida', " +
+      SqlLiteral(shared->folder.File("missing.fdb")) + ", '127.0.0.1', 'S');\n" +
       "INSERT INTO PERF_CONEX VALUES ('VENTAS', 1);\n"
       "INSERT INTO PERF_CONEX VALUES ('VENTAS', 2);\n"
       "INSERT INTO PERF_CONEX VALUES ('VENTAS', 3);\n"
@@ -76,9 +80,13 @@ void SessionFixture::TearDownTestSuite() {
   shared = nullptr;
 }
 
-std::string SessionFixture::Erp(int id) { return shared->erp.at(id); }
+std::string SessionFixture::Erp(int id) {
+  return shared->erp.at(id);
+}
 
-SessionMethodsSettings SessionFixture::Settings() { return SessionMethodsSettings{}; }
+SessionMethodsSettings SessionFixture::Settings() {
+  return SessionMethodsSettings{};
+}
 
 SessionFixture::SessionFixture() : ini_(std::filesystem::path(iniFolder_.Path()) / "OVST.ini") {}
 
@@ -90,7 +98,8 @@ void SessionFixture::Rebuild() {
   RegisterSessionMethods(registry_, *methods_);
 }
 
-dsrest::MethodResult SessionFixture::Call(const std::string& method, std::vector<std::string> arguments,
+dsrest::MethodResult SessionFixture::Call(const std::string& method,
+                                          std::vector<std::string> arguments,
                                           dsrest::Session* session) {
   const dsrest::RegisteredMethod* registered = registry_.Find(method);
   if (registered == nullptr) throw std::invalid_argument("not registered: " + method);
@@ -102,11 +111,13 @@ dsrest::MethodResult SessionFixture::Call(const std::string& method, std::vector
     if (argument.kind == dsrest::ParamKind::Integer) argument.integer = std::stoll(argument.text);
     values.push_back(std::move(argument));
   }
-  dsrest::CallContext call(session != nullptr ? *session : session_, registered->spec, std::move(values));
+  dsrest::CallContext call(session != nullptr ? *session : session_, registered->spec,
+                           std::move(values));
   return registered->invoke(call);
 }
 
-nlohmann::ordered_json SessionFixture::CallJson(const std::string& method, std::vector<std::string> arguments) {
+nlohmann::ordered_json SessionFixture::CallJson(const std::string& method,
+                                                std::vector<std::string> arguments) {
   return std::get<nlohmann::ordered_json>(Call(method, std::move(arguments)));
 }
 
@@ -114,8 +125,10 @@ bool SessionFixture::CallBool(const std::string& method, std::vector<std::string
   return std::get<bool>(Call(method, std::move(arguments)));
 }
 
-nlohmann::ordered_json SessionFixture::Login(const std::string& login, const std::string& password) {
-  const nlohmann::ordered_json request = {{"LOGIN", login}, {"PASSWORD", Scramble(password, Settings().scramble)}};
+nlohmann::ordered_json SessionFixture::Login(const std::string& login,
+                                             const std::string& password) {
+  const nlohmann::ordered_json request = {{"LOGIN", login},
+                                          {"PASSWORD", Scramble(password, Settings().scramble)}};
   return CallJson("LoginJSON", {request.dump()});
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/dsrest/MethodRegistry.h"
@@ -15,11 +14,11 @@
 #include "platform/rtl/IniFile.h"
 #include "service/frame/FrameServices.h"
 #include "service/session/SessionMethods.h"
-#include "tests/support/TestSystemDb.h"
 #include "tests/support/PasswordScramble.h"
 #include "tests/support/RecordingLog.h"
 #include "tests/support/TempDbFolder.h"
 #include "tests/support/TestDatabase.h"
+#include "tests/support/TestSystemDb.h"
 
 namespace ovisto::testing {
 
@@ -40,12 +39,15 @@ class SessionFixture : public ::testing::Test {
   // Calls a registered method as the server would: arguments as request texts.
   dsrest::MethodResult Call(const std::string& method, std::vector<std::string> arguments,
                             dsrest::Session* session = nullptr);
-  nlohmann::ordered_json CallJson(const std::string& method, std::vector<std::string> arguments = {});
+  nlohmann::ordered_json CallJson(const std::string& method,
+                                  std::vector<std::string> arguments = {});
   bool CallBool(const std::string& method, std::vector<std::string> arguments);
 
   // LoginJSON with the scrambled password; the answer.
   nlohmann::ordered_json Login(const std::string& login, const std::string& password);
-  nlohmann::ordered_json Select(int id) { return CallJson("SeleccionarBD", {std::to_string(id), "{}"}); }
+  nlohmann::ordered_json Select(int id) {
+    return CallJson("SeleccionarBD", {std::to_string(id), "{}"});
+  }
 
   static std::string Erp(int id);  // connection string of the ERP database of connection `id`
 

@@ -1,14 +1,13 @@
-#include "service/systemdb/ConfigStore.h"
-
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "platform/fb/Database.h"
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
+#include "service/systemdb/ConfigStore.h"
 #include "service/systemdb/SystemDatabase.h"
 #include "tests/support/TempDbFolder.h"
 #include "tests/support/TestDatabase.h"
@@ -41,11 +40,13 @@ TEST(ConfigBooleanTest, TextsTable) {
     std::optional<bool> value;
   };
   const Case cases[] = {
-      {"TRUE", true}, {"true", true}, {"Yes", true},  {"Y", true},   {"y", true},
-      {"FALSE", false}, {"no", false}, {"N", false},  {" n ", false}, {"", std::nullopt},
-      {"1", std::nullopt}, {"0", std::nullopt}, {"si", std::nullopt}, {"TRUEX", std::nullopt},
+      {"TRUE", true},       {"true", true},          {"Yes", true},       {"Y", true},
+      {"y", true},          {"FALSE", false},        {"no", false},       {"N", false},
+      {" n ", false},       {"", std::nullopt},      {"1", std::nullopt}, {"0", std::nullopt},
+      {"si", std::nullopt}, {"TRUEX", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseConfigBoolean(c.text), c.value) << '"' << c.text << '"';
+  for (const Case& c : cases)
+    EXPECT_EQ(ParseConfigBoolean(c.text), c.value) << '"' << c.text << '"';
 }
 
 class ConfigStoreTest : public ::testing::Test {

@@ -1,8 +1,8 @@
-#include "service/systemdb/PasswordHash.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "service/systemdb/PasswordHash.h"
 
 namespace ovisto {
 namespace {
@@ -45,8 +45,10 @@ TEST(PasswordHashTest, VerifyTable) {
       {"plain text stored", "tulip", "tulip", false},
       {"empty stored", "", "", false},
       {"prefix only", "tulip", "$pbkdf2-sha256$", false},
-      {"iterations not a number", "tulip", "$pbkdf2-sha256$abc$AAAAAAAAAAAAAAAAAAAAAA==$" + tulip.substr(tulip.rfind('$') + 1), false},
-      {"iterations too low", "tulip", "$pbkdf2-sha256$1$" + tulip.substr(tulip.find('$', 16) + 1), false},
+      {"iterations not a number", "tulip",
+       "$pbkdf2-sha256$abc$AAAAAAAAAAAAAAAAAAAAAA==$" + tulip.substr(tulip.rfind('$') + 1), false},
+      {"iterations too low", "tulip", "$pbkdf2-sha256$1$" + tulip.substr(tulip.find('$', 16) + 1),
+       false},
       {"hash cut short", "tulip", tulip.substr(0, tulip.size() - 4), false},
       {"bad base64", "tulip", tulip.substr(0, tulip.size() - 4) + "!!!=", false},
       {"other algorithm", "tulip", "$pbkdf2-sha1$" + tulip.substr(15), false},

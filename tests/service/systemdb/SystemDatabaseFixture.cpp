@@ -1,10 +1,10 @@
 #include "tests/service/systemdb/SystemDatabaseFixture.h"
 
+#include <stdexcept>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <stdexcept>
 
 #include "platform/fb/Database.h"
 #include "platform/fb/Script.h"
@@ -35,8 +35,8 @@ std::unique_ptr<SystemDatabase> SystemDatabaseFixture::Make(SystemDatabaseOption
   return std::make_unique<SystemDatabase>(ini_, std::move(options));
 }
 
-std::vector<std::vector<std::string>> SystemDatabaseFixture::Query(const std::filesystem::path& file,
-                                                                  const std::string& sql) {
+std::vector<std::vector<std::string>> SystemDatabaseFixture::Query(
+    const std::filesystem::path& file, const std::string& sql) {
   return QueryRows(std::string(kLocalServerHost) + ":" + file.string(), sql);
 }
 

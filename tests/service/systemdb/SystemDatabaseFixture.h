@@ -1,11 +1,11 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/rtl/IniFile.h"
 #include "service/systemdb/SystemDatabase.h"
@@ -26,7 +26,8 @@ class SystemDatabaseFixture : public ::testing::Test {
   std::unique_ptr<SystemDatabase> Make() { return Make(Options()); }
 
   // Rows of `sql` on the database file `file`, every column as text ("<null>" for NULL).
-  std::vector<std::vector<std::string>> Query(const std::filesystem::path& file, const std::string& sql);
+  std::vector<std::vector<std::string>> Query(const std::filesystem::path& file,
+                                              const std::string& sql);
   // Runs statements on the database file `file` and commits.
   void Execute(const std::filesystem::path& file, const std::string& script);
 

@@ -1,8 +1,8 @@
-#include <sys/stat.h>
-
 #include <fstream>
 #include <functional>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
@@ -44,11 +44,19 @@ TEST_F(SystemDatabaseTest, FirstStartOnAnEmptyDataRootCreatesEverything) {
   EXPECT_TRUE(database->IsConnected());
   EXPECT_TRUE(database->Config().IsOpen());
 
-  EXPECT_EQ(Query(DefaultFile(), kTables),
-            (Rows{{"APP_SCRIPT_ERROR"}, {"APP_VERSION"}, {"CONEXION"}, {"CONFIG"}, {"PERFIL"},
-                  {"PERF_CONEX"}, {"PERF_PERM"}, {"PERMISO"}, {"USUARIO"}}));
-  EXPECT_EQ(Query(DefaultFile(), "SELECT PERFIL_, NOMBRE FROM PERFIL"), (Rows{{"GERENTE", "Gerente"}}));
-  const Rows users = Query(DefaultFile(), "SELECT USUARIO_, NOMBRE, LOGIN, PERFIL_, PASS FROM USUARIO");
+  EXPECT_EQ(Query(DefaultFile(), kTables), (Rows{{"APP_SCRIPT_ERROR"},
+                                                 {"APP_VERSION"},
+                                                 {"CONEXION"},
+                                                 {"CONFIG"},
+                                                 {"PERFIL"},
+                                                 {"PERF_CONEX"},
+                                                 {"PERF_PERM"},
+                                                 {"PERMISO"},
+                                                 {"USUARIO"}}));
+  EXPECT_EQ(Query(DefaultFile(), "SELECT PERFIL_, NOMBRE FROM PERFIL"),
+            (Rows{{"GERENTE", "Gerente"}}));
+  const Rows users =
+      Query(DefaultFile(), "SELECT USUARIO_, NOMBRE, LOGIN, PERFIL_, PASS FROM USUARIO");
   ASSERT_EQ(users.size(), 1u);
   EXPECT_EQ(users[0][0], "ADMIN");
   EXPECT_EQ(users[0][1], "Administrador");
@@ -102,7 +110,8 @@ TEST_F(SystemDatabaseTest, IniFileNamingAnotherFolderIsUsedAndThatFolderCreated)
   EXPECT_EQ(database->DatabaseFile(), other / "OVISTO.SISTEMA.FDB");
   EXPECT_TRUE(std::filesystem::exists(other / "OVISTO.SISTEMA.FDB"));
   EXPECT_FALSE(std::filesystem::exists(defaultFolder_));
-  EXPECT_EQ(Query(other / "OVISTO.SISTEMA.FDB", "SELECT * FROM APP_VERSION"), (Rows{{"1", "0", "1", "0"}}));
+  EXPECT_EQ(Query(other / "OVISTO.SISTEMA.FDB", "SELECT * FROM APP_VERSION"),
+            (Rows{{"1", "0", "1", "0"}}));
 }
 
 TEST_F(SystemDatabaseTest, StoredVersionNewerThanTheBuildIsKept) {

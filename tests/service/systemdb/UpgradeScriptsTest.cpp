@@ -1,7 +1,7 @@
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "service/systemdb/EmbeddedSql.h"
 #include "service/systemdb/SystemDatabase.h"
@@ -17,18 +17,12 @@ TEST(ScriptVersionTest, NamesTable) {
     std::int32_t number;
   };
   const Case cases[] = {
-      {"V_1_00_00_000", "1.0.0.0", 10000000},
-      {"V_1_00_01_000", "1.0.1.0", 10001000},
-      {"V_2_00_00_000", "2.0.0.0", 20000000},
-      {"V_10_00_00_000", "10.0.0.0", 100000000},
-      {"V_1_02_03_004", "1.2.3.4", 10203004},
-      {"V_1_00_00", std::nullopt, 0},
-      {"V_1_0_00_000", std::nullopt, 0},
-      {"V_1_00_00_00", std::nullopt, 0},
-      {"v_1_00_00_000", std::nullopt, 0},
-      {"V_1_00_00_000_1", std::nullopt, 0},
-      {"V_1_00_00_0x0", std::nullopt, 0},
-      {"APP_VERSION_SCRIPT", std::nullopt, 0},
+      {"V_1_00_00_000", "1.0.0.0", 10000000}, {"V_1_00_01_000", "1.0.1.0", 10001000},
+      {"V_2_00_00_000", "2.0.0.0", 20000000}, {"V_10_00_00_000", "10.0.0.0", 100000000},
+      {"V_1_02_03_004", "1.2.3.4", 10203004}, {"V_1_00_00", std::nullopt, 0},
+      {"V_1_0_00_000", std::nullopt, 0},      {"V_1_00_00_00", std::nullopt, 0},
+      {"v_1_00_00_000", std::nullopt, 0},     {"V_1_00_00_000_1", std::nullopt, 0},
+      {"V_1_00_00_0x0", std::nullopt, 0},     {"APP_VERSION_SCRIPT", std::nullopt, 0},
   };
   for (const Case& c : cases) {
     const auto version = ScriptVersion(c.name);

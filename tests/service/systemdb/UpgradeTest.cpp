@@ -23,11 +23,11 @@ SET TERM ; ^
 )";
 
 TUpgradeScript Recording(const std::string& name) {
-  return TUpgradeScript{
-      .name = name,
-      .schemaSql = kRunLogTable,
-      .dataSql = "INSERT INTO RUN_LOG (SEQ, NAME) SELECT COUNT(*) + 1, '" + name + "' FROM RUN_LOG;",
-      .dataStep = {}};
+  return TUpgradeScript{.name = name,
+                        .schemaSql = kRunLogTable,
+                        .dataSql = "INSERT INTO RUN_LOG (SEQ, NAME) SELECT COUNT(*) + 1, '" + name +
+                                   "' FROM RUN_LOG;",
+                        .dataStep = {}};
 }
 
 class UpgradeTest : public SystemDatabaseFixture {
@@ -64,7 +64,8 @@ TEST_F(UpgradeTest, RunsTheScriptsAboveTheStoredVersionInNumberOrder) {
     return scripts;
   };
   ASSERT_TRUE(Make(options)->FOpenBDOvisto());
-  EXPECT_EQ(ScriptRecords(), (std::vector<std::string>{"V_1_00_02_000", "V_2_00_00_000", "V_10_00_00_000"}));
+  EXPECT_EQ(ScriptRecords(),
+            (std::vector<std::string>{"V_1_00_02_000", "V_2_00_00_000", "V_10_00_00_000"}));
   EXPECT_EQ(Query(DefaultFile(), "SELECT SEQ, NAME FROM RUN_LOG ORDER BY SEQ"),
             (Rows{{"1", "V_1_00_02_000"}, {"2", "V_2_00_00_000"}, {"3", "V_10_00_00_000"}}));
   EXPECT_EQ(Query(DefaultFile(), "SELECT * FROM APP_VERSION"), (Rows{{"10", "0", "0", "0"}}));
@@ -90,8 +91,8 @@ TEST_F(UpgradeTest, OldSchemaGetsBothBuildScriptsAndItsPlainPasswordsHashed) {
   EXPECT_EQ(Query(DefaultFile(), "SELECT * FROM APP_VERSION"), (Rows{{"1", "0", "1", "0"}}));
 
   // Logins differing only in case are refused from now on.
-  EXPECT_ANY_THROW(Execute(DefaultFile(),
-                           "INSERT INTO USUARIO (USUARIO_, LOGIN, PASS) VALUES ('B', 'ANA', 'h');"));
+  EXPECT_ANY_THROW(Execute(
+      DefaultFile(), "INSERT INTO USUARIO (USUARIO_, LOGIN, PASS) VALUES ('B', 'ANA', 'h');"));
 }
 
 TEST_F(UpgradeTest, ScriptThatFailedHalfWayRunsAgainOnceTheCauseIsFixed) {
@@ -107,7 +108,8 @@ TEST_F(UpgradeTest, ScriptThatFailedHalfWayRunsAgainOnceTheCauseIsFixed) {
   const auto records = TakeRecords();
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[1].level, 0);
-  EXPECT_EQ(records[1].text, "Ha habido un problema actualizando la base de datos a la nueva versión");
+  EXPECT_EQ(records[1].text,
+            "Ha habido un problema actualizando la base de datos a la nueva versión");
   EXPECT_NE(records[2].text.find("MISSING_TABLE"), std::string::npos) << records[2].text;
   // Nothing of the data part stayed; the structure part did, and is not made twice.
   EXPECT_EQ(Query(DefaultFile(), "SELECT COUNT(*) FROM RUN_LOG"), (Rows{{"0"}}));

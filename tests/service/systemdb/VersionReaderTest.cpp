@@ -1,10 +1,9 @@
-#include "service/systemdb/VersionReader.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "service/systemdb/VersionReader.h"
 #include "tests/support/RecordingLog.h"
 
 namespace ovisto {

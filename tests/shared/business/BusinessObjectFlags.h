@@ -13,7 +13,8 @@ struct Flags {
   bool loaded;
   friend bool operator==(const Flags&, const Flags&) = default;
   friend void PrintTo(const Flags& flags, std::ostream* out) {
-    *out << "{empty " << flags.empty << ", modified " << flags.modified << ", loaded " << flags.loaded << "}";
+    *out << "{empty " << flags.empty << ", modified " << flags.modified << ", loaded "
+         << flags.loaded << "}";
   }
 };
 

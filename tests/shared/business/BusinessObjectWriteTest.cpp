@@ -1,18 +1,18 @@
 // What every business object shares when a write does not happen: an update or delete of a
 // missing row, and an insert that the database refuses, leave the flags as they were.
 
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "tests/shared/business/BusinessObjectFlags.h"
-#include "tests/shared/business/SystemTablesTest.h"
+#include <gtest/gtest.h>
+
 #include "platform/fb/DbError.h"
 #include "shared/business/DatabaseConnection.h"
 #include "shared/business/Profile.h"
 #include "shared/business/User.h"
+#include "tests/shared/business/BusinessObjectFlags.h"
+#include "tests/shared/business/SystemTablesTest.h"
 
 namespace ovisto {
 namespace {

@@ -1,11 +1,10 @@
-#include "shared/business/DatabaseConnection.h"
-
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "shared/business/DatabaseConnection.h"
 #include "tests/shared/business/BusinessObjectFlags.h"
 #include "tests/shared/business/SystemTablesTest.h"
 
@@ -15,8 +14,8 @@ namespace {
 class ConexionBDTest : public testing::SystemTablesTest {
  protected:
   void AddRow(int id, const std::string& activa = "'S'") {
-    Run("INSERT INTO CONEXION (ID_CONEX_, DESCRIPCION, BD_PATH, IP, ACTIVA) VALUES (" + std::to_string(id) +
-        ", 'Tienda', '/datos/erp.fdb', '10.0.0.7', " + activa + ")");
+    Run("INSERT INTO CONEXION (ID_CONEX_, DESCRIPCION, BD_PATH, IP, ACTIVA) VALUES (" +
+        std::to_string(id) + ", 'Tienda', '/datos/erp.fdb', '10.0.0.7', " + activa + ")");
   }
 };
 
@@ -43,8 +42,8 @@ TEST_F(ConexionBDTest, NextIdGivesTheLowestPositiveKeyNotInUse) {
     int expected;
   };
   const Case cases[] = {
-      {{}, 1},           {{1, 2, 4}, 3},      {{1, 2, 3}, 4},          {{2, 3}, 1},
-      {{0, 1, 2}, 3},    {{-5, -1, 1}, 2},    {{70000}, 1},            {{1, 2, 100000}, 3},
+      {{}, 1},        {{1, 2, 4}, 3},   {{1, 2, 3}, 4}, {{2, 3}, 1},
+      {{0, 1, 2}, 3}, {{-5, -1, 1}, 2}, {{70000}, 1},   {{1, 2, 100000}, 3},
   };
   for (const Case& c : cases) {
     Run("DELETE FROM CONEXION");
@@ -68,8 +67,8 @@ TEST_F(ConexionBDTest, NextIdCountsOnPastKey65535) {
 }
 
 TEST_F(ConexionBDTest, ActivaLoadsAsActiveOnlyForS) {
-  const std::pair<const char*, bool> cases[] = {
-      {"'S'", true}, {"'s'", true}, {"'N'", false}, {"''", false}, {"NULL", false}, {"'X'", false}};
+  const std::pair<const char*, bool> cases[] = {{"'S'", true}, {"'s'", true},   {"'N'", false},
+                                                {"''", false}, {"NULL", false}, {"'X'", false}};
   int id = 0;
   for (const auto& [activa, expected] : cases) {
     AddRow(++id, activa);
@@ -92,7 +91,8 @@ TEST_F(ConexionBDTest, InsertWritesTheValuesAndLoadReadsThemBack) {
     ASSERT_EQ(written.Insert(Tx()), 1);
     EXPECT_EQ(FlagsOf(written), (Flags{false, false, false}));
 
-    EXPECT_EQ(Scalar("SELECT ACTIVA FROM CONEXION WHERE ID_CONEX_ = " + std::to_string(written.GetIdConexion())),
+    EXPECT_EQ(Scalar("SELECT ACTIVA FROM CONEXION WHERE ID_CONEX_ = " +
+                     std::to_string(written.GetIdConexion())),
               activa ? "S" : "N");
     TConexionBD read;
     read.SetIdConexion(written.GetIdConexion());
@@ -117,8 +117,9 @@ TEST_F(ConexionBDTest, UpdateAndDeleteWriteTheRowAndSetTheFlags) {
   conexion.SetModified(true);
   ASSERT_EQ(conexion.Update(Tx()), 1);
   EXPECT_EQ(FlagsOf(conexion), (Flags{false, false, true}));
-  EXPECT_EQ(Scalar("SELECT DESCRIPCION || '|' || BD_PATH || '|' || IP || '|' || ACTIVA FROM CONEXION"),
-            "Restaurante|/datos/rest.fdb|10.0.0.9|N");
+  EXPECT_EQ(
+      Scalar("SELECT DESCRIPCION || '|' || BD_PATH || '|' || IP || '|' || ACTIVA FROM CONEXION"),
+      "Restaurante|/datos/rest.fdb|10.0.0.9|N");
 
   ASSERT_EQ(conexion.Delete(Tx()), 1);
   EXPECT_EQ(FlagsOf(conexion), (Flags{false, false, false}));

@@ -1,15 +1,15 @@
-#include <gtest/gtest.h>
-
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "tests/shared/business/BusinessObjectFlags.h"
-#include "tests/shared/business/SystemTablesTest.h"
+#include <gtest/gtest.h>
+
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
 #include "shared/business/Profile.h"
 #include "shared/business/User.h"
+#include "tests/shared/business/BusinessObjectFlags.h"
+#include "tests/shared/business/SystemTablesTest.h"
 
 namespace ovisto {
 namespace {
@@ -91,8 +91,9 @@ TEST_F(PerfilUsuarioTest, UserUpdateAndDeleteWriteTheRow) {
   user.SetModified(true);
   ASSERT_EQ(user.Update(Tx()), 1);
   EXPECT_EQ(FlagsOf(user), (Flags{false, false, true}));
-  EXPECT_EQ(Scalar("SELECT EMAIL || '|' || PASS || '|' || PERFIL_ FROM USUARIO WHERE USUARIO_ = 'ADMIN'"),
-            "otra@x.es|n'ueva|CAJA");
+  EXPECT_EQ(
+      Scalar("SELECT EMAIL || '|' || PASS || '|' || PERFIL_ FROM USUARIO WHERE USUARIO_ = 'ADMIN'"),
+      "otra@x.es|n'ueva|CAJA");
 
   ASSERT_EQ(user.Delete(Tx()), 1);
   EXPECT_EQ(FlagsOf(user), (Flags{false, false, false}));
@@ -102,14 +103,17 @@ TEST_F(PerfilUsuarioTest, UserUpdateAndDeleteWriteTheRow) {
 TEST_F(PerfilUsuarioTest, UserLoadFromDataSetNeedsTheSevenTextsButNotTheProfile) {
   TUsuario user;
   user.GetPerfil().SetCodigo("PREVIO");
-  LoadFromSelect(user, "SELECT USUARIO_, NOMBRE, LOGIN, PASS, NOMBRE_COMPLETO, EMAIL, EMAILCC FROM USUARIO "
-                       "WHERE USUARIO_ = 'ADMIN'");
+  LoadFromSelect(
+      user,
+      "SELECT USUARIO_, NOMBRE, LOGIN, PASS, NOMBRE_COMPLETO, EMAIL, EMAILCC FROM USUARIO "
+      "WHERE USUARIO_ = 'ADMIN'");
   EXPECT_EQ(user.GetLogin(), "admin");
   EXPECT_EQ(user.GetPerfil().GetCodigo(), "");
   EXPECT_EQ(FlagsOf(user), (Flags{false, false, true}));
 
   TUsuario withoutEmail;
-  fb::Statement query(Tx(), "SELECT USUARIO_, NOMBRE, LOGIN, PASS, NOMBRE_COMPLETO, EMAILCC, PERFIL_ FROM USUARIO");
+  fb::Statement query(
+      Tx(), "SELECT USUARIO_, NOMBRE, LOGIN, PASS, NOMBRE_COMPLETO, EMAILCC, PERFIL_ FROM USUARIO");
   query.Execute();
   ASSERT_TRUE(query.Fetch());
   EXPECT_THROW(withoutEmail.LoadFromDataSet(query), fb::DbError);
@@ -122,8 +126,9 @@ TEST_F(PerfilUsuarioTest, UserClearEmptiesTheTextsAndKeepsProfileAndFlags) {
   ASSERT_EQ(user.Load(Tx()), 1);
   user.SetModified(true);
   user.Clear();
-  for (const std::string* text : {&user.GetCodigo(), &user.GetNombre(), &user.GetLogin(), &user.GetPass(),
-                                  &user.GetNombreCompleto(), &user.GetEmail(), &user.GetEmailCC()}) {
+  for (const std::string* text :
+       {&user.GetCodigo(), &user.GetNombre(), &user.GetLogin(), &user.GetPass(),
+        &user.GetNombreCompleto(), &user.GetEmail(), &user.GetEmailCC()}) {
     EXPECT_EQ(*text, "");
   }
   EXPECT_EQ(user.GetPerfil().GetCodigo(), "GERENTE");

@@ -9,7 +9,8 @@ namespace ovisto::testing {
 
 std::string SystemTablesTest::Script() {
   std::string script = rtl::ReadFileOrEmpty(OVISTO_SYSTEM_TABLES_SQL);
-  if (script.empty()) throw std::runtime_error(std::string("no fixture script at ") + OVISTO_SYSTEM_TABLES_SQL);
+  if (script.empty())
+    throw std::runtime_error(std::string("no fixture script at ") + OVISTO_SYSTEM_TABLES_SQL);
   return script;
 }
 
@@ -18,9 +19,13 @@ void SystemTablesTest::SetUp() {
   transaction_.emplace(database_);
 }
 
-void SystemTablesTest::TearDown() { transaction_.reset(); }
+void SystemTablesTest::TearDown() {
+  transaction_.reset();
+}
 
-void SystemTablesTest::Run(std::string_view sql) { Tx().ExecuteImmediate(sql); }
+void SystemTablesTest::Run(std::string_view sql) {
+  Tx().ExecuteImmediate(sql);
+}
 
 std::optional<std::string> SystemTablesTest::Scalar(std::string_view sql) {
   fb::Statement select(Tx(), sql);

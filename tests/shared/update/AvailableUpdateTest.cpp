@@ -1,7 +1,3 @@
-#include "shared/update/AvailableUpdate.h"
-
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +7,13 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/LoopbackHttpServer.h"
+#include <gtest/gtest.h>
+
 #include "platform/rtl/ConvertError.h"
-#include "shared/update/UpdateProgram.h"
 #include "shared/SpecialFolders.h"
+#include "shared/update/AvailableUpdate.h"
+#include "shared/update/UpdateProgram.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace ovisto {
 namespace {
@@ -71,7 +70,7 @@ TEST(Actualizacion, LoadFromStringsRaisesOnAValueThatDoesNotConvert) {
     bool addressesStored;
   };
   const Case cases[] = {
-      {"build", nullptr, true},    {"minor", "x", true},    {"major", "", true},
+      {"build", nullptr, true},       {"minor", "x", true},      {"major", "", true},
       {"fecha", "31/02/2024", false}, {"fecha", nullptr, false},
   };
   for (const Case& c : cases) {
@@ -200,7 +199,8 @@ TEST_F(DownloadTest, CancelMidTransferKeepsThePreviousFileAndReportsTheCancel) {
   ASSERT_TRUE(update_.Download(saved));
   TakeStatuses();
 
-  server_.Serve("/setup.exe", {200, std::string(2'000'000, 'x'), 1024, std::chrono::milliseconds(5)});
+  server_.Serve("/setup.exe",
+                {200, std::string(2'000'000, 'x'), 1024, std::chrono::milliseconds(5)});
   std::string savedByCancelledRun = "untouched";
   bool result = true;
   std::thread download([&] { result = update_.Download(savedByCancelledRun); });

@@ -1,12 +1,11 @@
-#include "shared/version/VersionInfoReader.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "shared/version/VersionInfoReader.h"
 #include "tests/support/TempFolder.h"
 
 namespace ovisto {
@@ -25,22 +24,27 @@ TEST(AppVersionInfo, ReadsTheBlockEmbeddedInAProgramFile) {
   ASSERT_TRUE(reader.HasVersionInfo());
 
   const std::pair<const char*, const char*> values[] = {
-      {"ProductVersion", "3.0.0.4"},   {"FileVersion", "3.0.0.12"},
-      {"BDSistemaVersion", "1.0.0.0"}, {"BDMinVersion", "9.0.6.0"},
-      {"ProductName", "Ovisto"},       {"CompanyName", "Corvane Software"},
+      {"ProductVersion", "3.0.0.4"},
+      {"FileVersion", "3.0.0.12"},
+      {"BDSistemaVersion", "1.0.0.0"},
+      {"BDMinVersion", "9.0.6.0"},
+      {"ProductName", "Ovisto"},
+      {"CompanyName", "Corvane Software"},
       {"LegalCopyright", "© Corvane; todos los derechos"},
-      {"Comments", ""},                {"NotInTheBlock", ""},
+      {"Comments", ""},
+      {"NotInTheBlock", ""},
   };
   for (const auto& [name, value] : values) EXPECT_EQ(reader.QueryStringValue(name), value) << name;
   EXPECT_EQ(reader.GetProductVersion(), "3.0.0.4");
   EXPECT_EQ(reader.GetFileDescription(), "Servicio de datos");
 
-  EXPECT_EQ(std::vector<std::uint32_t>({reader.GetFileVersionMajor(), reader.GetFileVersionMinor(),
-                                        reader.GetFileVersionRelease(), reader.GetFileVersionBuild()}),
-            std::vector<std::uint32_t>({3, 0, 0, 12}));
-  EXPECT_EQ(std::vector<std::uint32_t>({reader.GetProductVersionMajor(), reader.GetProductVersionMinor(),
-                                        reader.GetProductVersionRelease(),
-                                        reader.GetProductVersionBuild()}),
+  EXPECT_EQ(
+      std::vector<std::uint32_t>({reader.GetFileVersionMajor(), reader.GetFileVersionMinor(),
+                                  reader.GetFileVersionRelease(), reader.GetFileVersionBuild()}),
+      std::vector<std::uint32_t>({3, 0, 0, 12}));
+  EXPECT_EQ(std::vector<std::uint32_t>(
+                {reader.GetProductVersionMajor(), reader.GetProductVersionMinor(),
+                 reader.GetProductVersionRelease(), reader.GetProductVersionBuild()}),
             std::vector<std::uint32_t>({3, 0, 0, 4}));
   EXPECT_EQ(reader.GetAboutBoxString(),
             "Ovisto\nVersion: 3.0.0.12\n\n© Corvane; todos los derechos\n\nCorvane Software\n\n"
@@ -75,13 +79,13 @@ TEST(AppVersionInfo, FilesWithoutABlockGiveNoVersionInfoAndNoError) {
   const std::string sample = kSampleWithoutBlock;
   const auto sampleSize = fs::file_size(kSampleWithBlock);
   // Damaged copies of a program with a block: cut inside the header, or before the sections.
-  for (const auto& [name, size] : {std::pair{"cut-header", std::uintmax_t{20}},
-                                   std::pair{"cut-half", sampleSize / 2}}) {
+  for (const auto& [name, size] :
+       {std::pair{"cut-header", std::uintmax_t{20}}, std::pair{"cut-half", sampleSize / 2}}) {
     fs::copy_file(kSampleWithBlock, temp / name);
     fs::resize_file(temp / name, size);
   }
-  const std::string files[] = {sample,          temp / "notes.txt", temp / "missing",
-                               temp.Path(),     temp / "cut-header", temp / "cut-half"};
+  const std::string files[] = {sample,      temp / "notes.txt",  temp / "missing",
+                               temp.Path(), temp / "cut-header", temp / "cut-half"};
   for (const std::string& file : files) {
     TAppVersionInfo reader;
     reader.SetEnabled(true);

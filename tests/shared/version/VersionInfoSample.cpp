@@ -1,2 +1,4 @@
 // A program file for the version-info reader's tests; it is read, never run.
-int main() { return 0; }
+int main() {
+  return 0;
+}

@@ -1,8 +1,7 @@
-#include "shared/version/Version.h"
-
 #include <gtest/gtest.h>
 
 #include "shared/update/UpdateProgram.h"
+#include "shared/version/Version.h"
 
 namespace ovisto {
 namespace {
@@ -85,7 +84,8 @@ class VersionCopyTest : public ::testing::Test {
     ASSERT_EQ(version.actualizaciones.size(), source.actualizaciones.size());
     for (std::size_t i = 0; i < source.actualizaciones.size(); ++i) {
       EXPECT_NE(version.actualizaciones[i].get(), source.actualizaciones[i].get());
-      EXPECT_EQ(version.actualizaciones[i]->urlInstalacion, source.actualizaciones[i]->urlInstalacion);
+      EXPECT_EQ(version.actualizaciones[i]->urlInstalacion,
+                source.actualizaciones[i]->urlInstalacion);
       EXPECT_EQ(version.actualizaciones[i]->build, source.actualizaciones[i]->build);
     }
   }

@@ -1,9 +1,5 @@
 #include "tests/support/erp/ErpFixture.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -13,11 +9,15 @@
 #include <iterator>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/fb/Database.h"
+#include "platform/fb/Script.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/FormatSettings.h"
-#include "platform/fb/Database.h"
-#include "platform/fb/Script.h"
 #include "tests/support/TestDatabase.h"
 
 namespace ovisto::testing {
@@ -50,8 +50,11 @@ std::string Today() {
 // An exclusive lock on a file for the life of the object.
 class FileLock {
  public:
-  explicit FileLock(const fs::path& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-    if (fd_ < 0) throw std::runtime_error("cannot open the lock file " + path.string() + ": " + std::strerror(errno));
+  explicit FileLock(const fs::path& path)
+      : fd_(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_ < 0)
+      throw std::runtime_error("cannot open the lock file " + path.string() + ": " +
+                               std::strerror(errno));
     while (::flock(fd_, LOCK_EX) != 0) {
       if (errno != EINTR) {
         const int error = errno;
@@ -80,13 +83,15 @@ void RemoveStaleTemplates(const fs::path& keep) {
   const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(36);
   for (const auto& entry : fs::directory_iterator(kTemplateRoot, error)) {
     const std::string name = entry.path().filename().string();
-    if (!name.starts_with(kTemplatePrefix) || entry.path() == keep || !entry.is_directory(error)) continue;
+    if (!name.starts_with(kTemplatePrefix) || entry.path() == keep || !entry.is_directory(error))
+      continue;
     if (entry.last_write_time(error) < limit) fs::remove_all(entry.path(), error);
   }
 }
 
 void Load(const fs::path& file, const std::string& schema, const std::string& data) {
-  auto database = fb::Database::Create(std::string(kLocalServerHost) + ":" + file.string(), LoadSettings());
+  auto database =
+      fb::Database::Create(std::string(kLocalServerHost) + ":" + file.string(), LoadSettings());
   fb::RunScript(database, schema);
   fb::RunScript(database, data);
   database.Close();
@@ -121,7 +126,8 @@ std::string ErpTemplatePath() {
 ErpFixture::ErpFixture() : path_(folder_.File("erp.fdb")) {
   fs::copy_file(ErpTemplatePath(), path_);
   fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                             fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
+                             fs::perms::group_write | fs::perms::others_read |
+                             fs::perms::others_write);
   connectionString_ = std::string(kLocalServerHost) + ":" + path_;
 }
 

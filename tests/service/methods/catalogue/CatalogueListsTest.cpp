@@ -37,7 +37,8 @@ TEST_F(CatalogueTest, ListsAnswerCodeAndNameAscendingByCode) {
       ["0401","Recambios"]])");
   const std::vector<Case> cases = {
       {"GetAlmacenes", "{}", "almacen",
-       Json::parse(R"([["A1","Almacén tienda"],["A2","Almacén restaurante"],["A3","Almacén taller"]])")},
+       Json::parse(
+           R"([["A1","Almacén tienda"],["A2","Almacén restaurante"],["A3","Almacén taller"]])")},
       {"GetFamilias", "{}", "familia",
        Json::parse(R"([["01","Bebidas"],["02","Ropa"],["03","Comida"],["04","Taller"]])")},
       {"GetMarcas", "{}", "marca",
@@ -55,7 +56,8 @@ TEST_F(CatalogueTest, ListsAnswerCodeAndNameAscendingByCode) {
       {"GetSubfamilias", R"({"FA":{"x":1}})", "subfamilia", allSubfamilies},
       // the three lists without keys read nothing of the request
       {"GetAlmacenes", "no es json", "almacen",
-       Json::parse(R"([["A1","Almacén tienda"],["A2","Almacén restaurante"],["A3","Almacén taller"]])")},
+       Json::parse(
+           R"([["A1","Almacén tienda"],["A2","Almacén restaurante"],["A3","Almacén taller"]])")},
       {"GetFamilias", "", "familia",
        Json::parse(R"([["01","Bebidas"],["02","Ropa"],["03","Comida"],["04","Taller"]])")},
   };
@@ -77,15 +79,20 @@ TEST_F(CatalogueTest, ListsAnswerCodeAndNameAscendingByCode) {
 }
 
 TEST_F(CatalogueTest, EmptyTablesAndNullNames) {
-  ChangeErp("DELETE FROM ALMACEN;\n"
-            "UPDATE MARCA SET MARCA = NULL WHERE MARCA_ = 'M01';\n"
-            "UPDATE FAMILIA SET NOMBRE = NULL WHERE FAMILIA_ = '04';\n"
-            "INSERT INTO SUBFAMILIA VALUES ('0402', NULL, '04');\n");
+  ChangeErp(
+      "DELETE FROM ALMACEN;\n"
+      "UPDATE MARCA SET MARCA = NULL WHERE MARCA_ = 'M01';\n"
+      "UPDATE FAMILIA SET NOMBRE = NULL WHERE FAMILIA_ = '04';\n"
+      "INSERT INTO SUBFAMILIA VALUES ('0402', NULL, '04');\n");
   EXPECT_EQ(Call("GetAlmacenes", Json::object())["DATA"], Json::array());
-  EXPECT_EQ(Call("GetMarcas", Json::object())["DATA"][0], Json::parse(R"({"marca":"M01","nombre":""})"));
-  EXPECT_EQ(Call("GetFamilias", Json::object())["DATA"][3], Json::parse(R"({"familia":"04","nombre":""})"));
-  EXPECT_EQ(Call("GetSubfamilias", {{"FA", "04"}})["DATA"],
-            Json::parse(R"([{"subfamilia":"0401","nombre":"Recambios"},{"subfamilia":"0402","nombre":""}])"));
+  EXPECT_EQ(Call("GetMarcas", Json::object())["DATA"][0],
+            Json::parse(R"({"marca":"M01","nombre":""})"));
+  EXPECT_EQ(Call("GetFamilias", Json::object())["DATA"][3],
+            Json::parse(R"({"familia":"04","nombre":""})"));
+  EXPECT_EQ(
+      Call("GetSubfamilias", {{"FA", "04"}})["DATA"],
+      Json::parse(
+          R"([{"subfamilia":"0401","nombre":"Recambios"},{"subfamilia":"0402","nombre":""}])"));
 }
 
 TEST_F(CatalogueTest, FailuresAnswerErrorAndLogThroughWriteLog) {
@@ -108,7 +115,8 @@ TEST_F(CatalogueTest, FailuresAnswerErrorAndLogThroughWriteLog) {
 }
 
 TEST_F(CatalogueTest, WithoutLoginOnlyTheTimeIsAnswered) {
-  for (const char* method : {"GetAlmacenes", "GetSubfamilias", "GetVentasFechas", "GetAlbaranesDetalle"}) {
+  for (const char* method :
+       {"GetAlmacenes", "GetSubfamilias", "GetVentasFechas", "GetAlbaranesDetalle"}) {
     EXPECT_THAT(Keys(CallWithoutLogin(method, {{"GR", "DAY"}, {"CT", 0}, {"FI", "01-03-2024"}})),
                 ElementsAre("TIMEST"))
         << method;

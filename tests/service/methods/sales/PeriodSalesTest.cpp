@@ -1,6 +1,6 @@
-#include <gmock/gmock.h>
-
 #include <filesystem>
+
+#include <gmock/gmock.h>
 
 #include "tests/service/methods/MethodsFixture.h"
 
@@ -18,14 +18,16 @@ std::vector<std::string> Keys(const Json& object) {
 
 std::vector<std::string> Labels(const Json& answer) {
   std::vector<std::string> labels;
-  for (const Json& row : answer.value("DATA", Json::array())) labels.push_back(row.value("etiqueta", "?"));
+  for (const Json& row : answer.value("DATA", Json::array()))
+    labels.push_back(row.value("etiqueta", "?"));
   return labels;
 }
 
-Json SalesRow(const std::string& label, const std::string& unit, double tickets, double invoices, int numTickets,
-              int numInvoices, int diners) {
-  return {{"etiqueta", label},          {"nombre", unit},           {"imp_tickets", tickets},
-          {"imp_facturas", invoices},   {"num_tickets", numTickets}, {"num_facturas", numInvoices},
+Json SalesRow(const std::string& label, const std::string& unit, double tickets, double invoices,
+              int numTickets, int numInvoices, int diners) {
+  return {{"etiqueta", label},         {"nombre", unit},
+          {"imp_tickets", tickets},    {"imp_facturas", invoices},
+          {"num_tickets", numTickets}, {"num_facturas", numInvoices},
           {"num_comens", diners}};
 }
 
@@ -58,9 +60,11 @@ std::string AprilTickets() {
   std::string script;
   for (int day = 1; day <= 25; ++day) {
     const std::string date = "2024-04-" + std::string(day < 10 ? "0" : "") + std::to_string(day);
-    script += "INSERT INTO TICKET (SERIE_, TICKET_, CAJA_, FECHA_APERTURA, FECHACIERRE, NCOMENSALES, IMPORTETOTAL) "
-              "VALUES (9, " + std::to_string(day) + ", 1, '" + date + "', '" + date + " 12:00:00', 1, " +
-              std::to_string(day) + ");\n";
+    script +=
+        "INSERT INTO TICKET (SERIE_, TICKET_, CAJA_, FECHA_APERTURA, FECHACIERRE, NCOMENSALES, IMPORTETOTAL) "
+        "VALUES (9, " +
+        std::to_string(day) + ", 1, '" + date + "', '" + date + " 12:00:00', 1, " +
+        std::to_string(day) + ");\n";
   }
   return script;
 }
@@ -70,8 +74,9 @@ using PeriodSalesTest = MethodsFixture;
 TEST_F(PeriodSalesTest, SalesPerDayMonthYearAndHour) {
   const Json byDay = Call("GetVentasFechas", Request({{"GR", "DAY"}, {"CT", 0}}));
   ASSERT_THAT(Keys(byDay), ElementsAre("TIMEST", "DATA")) << byDay.dump();
-  ExpectSales(byDay["DATA"], {SalesRow("3", "DAY", 66, 44, 2, 1, 3), SalesRow("2", "DAY", 269.50, 242, 3, 1, 5),
-                              SalesRow("1", "DAY", 229.90, 181.50, 4, 1, 6)});
+  ExpectSales(byDay["DATA"],
+              {SalesRow("3", "DAY", 66, 44, 2, 1, 3), SalesRow("2", "DAY", 269.50, 242, 3, 1, 5),
+               SalesRow("1", "DAY", 229.90, 181.50, 4, 1, 6)});
 
   ExpectSales(Call("GetVentasFechas", Request({{"GR", "MONTH"}, {"CT", 0}}))["DATA"],
               {SalesRow("3", "MONTH", 565.40, 467.50, 9, 3, 14)});
@@ -79,7 +84,8 @@ TEST_F(PeriodSalesTest, SalesPerDayMonthYearAndHour) {
               {SalesRow("2024", "YEAR", 565.40, 467.50, 9, 3, 14)});
   // Hours 17 and 20 hold invoices alone: their ticket sums of nothing read 0.
   const Json byHour = Call("GetVentasFechas", Request({{"GR", "HOUR"}, {"CT", 0}, {"O", "ASC"}}));
-  EXPECT_THAT(Labels(byHour), ElementsAre("9", "10", "11", "12", "14", "17", "18", "20", "21", "22"));
+  EXPECT_THAT(Labels(byHour),
+              ElementsAre("9", "10", "11", "12", "14", "17", "18", "20", "21", "22"));
   ExpectSales(Json::array({byHour["DATA"][5]}), {SalesRow("17", "HOUR", 0, 181.50, 0, 1, 0)});
   ExpectSales(Json::array({byHour["DATA"][7]}), {SalesRow("20", "HOUR", 0, 44, 0, 1, 2)});
 
@@ -102,18 +108,22 @@ TEST_F(PeriodSalesTest, UnitsAndSortWordsInAnyCaseRunAndAreAnsweredAsSent) {
 }
 
 TEST_F(PeriodSalesTest, AUnitOfTheCalendarMergesTheSameUnitOfDifferentYearsAndMonths) {
-  ChangeErp("INSERT INTO TICKET (SERIE_, TICKET_, CAJA_, FECHA_APERTURA, FECHACIERRE, NCOMENSALES, IMPORTETOTAL) "
-            "VALUES (9, 1, 1, '2023-03-02', '2023-03-02 10:00:00', 2, 10);\n"
-            "INSERT INTO TICKET (SERIE_, TICKET_, CAJA_, FECHA_APERTURA, FECHACIERRE, NCOMENSALES, IMPORTETOTAL) "
-            "VALUES (9, 2, 1, '2023-07-02', '2023-07-02 10:00:00', 1, 7);\n");
+  ChangeErp(
+      "INSERT INTO TICKET (SERIE_, TICKET_, CAJA_, FECHA_APERTURA, FECHACIERRE, NCOMENSALES, IMPORTETOTAL) "
+      "VALUES (9, 1, 1, '2023-03-02', '2023-03-02 10:00:00', 2, 10);\n"
+      "INSERT INTO TICKET (SERIE_, TICKET_, CAJA_, FECHA_APERTURA, FECHACIERRE, NCOMENSALES, IMPORTETOTAL) "
+      "VALUES (9, 2, 1, '2023-07-02', '2023-07-02 10:00:00', 1, 7);\n");
   const Json twoYears = {{"FI", "01-01-2023"}, {"FF", "31-12-2024"}};
   // March of 2023 and March of 2024 make one group labelled with the bare month.
-  ExpectSales(Call("GetVentasFechas", Request({{"GR", "MONTH"}, {"CT", 0}}, twoYears))["DATA"],
-              {SalesRow("7", "MONTH", 7, 0, 1, 0, 1), SalesRow("3", "MONTH", 575.40, 467.50, 10, 3, 16)});
+  ExpectSales(
+      Call("GetVentasFechas", Request({{"GR", "MONTH"}, {"CT", 0}}, twoYears))["DATA"],
+      {SalesRow("7", "MONTH", 7, 0, 1, 0, 1), SalesRow("3", "MONTH", 575.40, 467.50, 10, 3, 16)});
   ExpectSales(Call("GetVentasFechas", Request({{"GR", "YEAR"}, {"CT", 0}}, twoYears))["DATA"],
-              {SalesRow("2024", "YEAR", 565.40, 467.50, 9, 3, 14), SalesRow("2023", "YEAR", 17, 0, 2, 0, 3)});
+              {SalesRow("2024", "YEAR", 565.40, 467.50, 9, 3, 14),
+               SalesRow("2023", "YEAR", 17, 0, 2, 0, 3)});
   // Day 2 of three months in one group.
-  ExpectSales(Json::array({Call("GetVentasFechas", Request({{"GR", "DAY"}, {"CT", 0}}, twoYears))["DATA"][1]}),
+  ExpectSales(Json::array({Call("GetVentasFechas",
+                                Request({{"GR", "DAY"}, {"CT", 0}}, twoYears))["DATA"][1]}),
               {SalesRow("2", "DAY", 286.50, 242, 5, 1, 8)});
 }
 
@@ -140,7 +150,8 @@ TEST_F(PeriodSalesTest, PagesOfGroupsAndTheirCount) {
   EXPECT_EQ(page2["NI"], 25);
 
   // CT 20 over a period without sales: no group, NI 0
-  const Json empty = Call("GetVentasFechas", Request({{"CT", 20}, {"FI", "01-01-2030"}, {"FF", "31-12-2030"}}, period));
+  const Json empty = Call(
+      "GetVentasFechas", Request({{"CT", 20}, {"FI", "01-01-2030"}, {"FF", "31-12-2030"}}, period));
   EXPECT_EQ(empty["DATA"], Json::array());
   EXPECT_EQ(empty["NI"], 0);
 
@@ -156,8 +167,9 @@ TEST_F(PeriodSalesTest, PagesOfGroupsAndTheirCount) {
 
 TEST_F(PeriodSalesTest, TheClosingOrTheOpeningDateBoundsThePeriod) {
   // Opened on the evening of the 3rd, closed after midnight.
-  ChangeErp("INSERT INTO TICKET (SERIE_, TICKET_, CAJA_, FECHA_APERTURA, FECHACIERRE, NCOMENSALES, IMPORTETOTAL) "
-            "VALUES (9, 1, 1, '2024-03-03', '2024-03-04 00:30:00', 2, 10);\n");
+  ChangeErp(
+      "INSERT INTO TICKET (SERIE_, TICKET_, CAJA_, FECHA_APERTURA, FECHACIERRE, NCOMENSALES, IMPORTETOTAL) "
+      "VALUES (9, 1, 1, '2024-03-03', '2024-03-04 00:30:00', 2, 10);\n");
   const Json closing = Call("GetVentasFechas", Request({{"GR", "DAY"}, {"CT", 0}, {"TF", "FT"}}));
   EXPECT_THAT(Labels(closing), ElementsAre("3", "2", "1"));
   // Any other TF, also "ft", takes the opening date; the groups still follow the closing date.
@@ -186,13 +198,14 @@ SELECT CAST('F' AS CHAR(1)), CAJA_, SERIE_, FACTURA_, TURNO, VENDEDOR_, NOMVENDE
 FROM FACTURA;
 )sql");
   const Json opening = Call("GetVentasFechas", Request({{"GR", "DAY"}, {"CT", 0}, {"TF", "AP"}}));
-  ExpectSales(opening["DATA"], {SalesRow("3", "DAY", 66, 44, 2, 1, 3), SalesRow("2", "DAY", 269.50, 242, 3, 1, 5),
-                                SalesRow("1", "DAY", 229.90, 181.50, 4, 1, 6)});
+  ExpectSales(opening["DATA"],
+              {SalesRow("3", "DAY", 66, 44, 2, 1, 3), SalesRow("2", "DAY", 269.50, 242, 3, 1, 5),
+               SalesRow("1", "DAY", 229.90, 181.50, 4, 1, 6)});
 }
 
 TEST_F(PeriodSalesTest, PurchasesAndDeliveryNotes) {
-  const Json purchases =
-      Call("GetComprasFechas", {{"GR", "MONTH"}, {"CT", 0}, {"FI", "01-01-2024"}, {"FF", "31-12-2024"}});
+  const Json purchases = Call(
+      "GetComprasFechas", {{"GR", "MONTH"}, {"CT", 0}, {"FI", "01-01-2024"}, {"FF", "31-12-2024"}});
   ASSERT_THAT(Keys(purchases), ElementsAre("TIMEST", "DATA")) << purchases.dump();
   EXPECT_EQ(purchases["DATA"], Json::parse(R"([{"etiqueta":"3","nombre":"MONTH","importe":99.9},
                                                {"etiqueta":"2","nombre":"MONTH","importe":605}])"));
@@ -201,7 +214,8 @@ TEST_F(PeriodSalesTest, PurchasesAndDeliveryNotes) {
   EXPECT_EQ(Call("GetAlbaranesAgrupados", Request({{"GR", "DAY"}, {"CT", 0}}, march))["DATA"],
             Json::parse(R"([{"etiqueta":"11","nombre":"DAY","IAV":55,"NAV":1},
                             {"etiqueta":"3","nombre":"DAY","IAV":121,"NAV":1}])"));
-  const Json grouped20 = Call("GetAlbaranesAgrupados", Request({{"GR", "MONTH"}, {"CT", 20}}, march));
+  const Json grouped20 =
+      Call("GetAlbaranesAgrupados", Request({{"GR", "MONTH"}, {"CT", 20}}, march));
   EXPECT_EQ(grouped20["NI"], 1);
 
   // CT is required but limits nothing: both notes, no "NI".
@@ -212,7 +226,9 @@ TEST_F(PeriodSalesTest, PurchasesAndDeliveryNotes) {
      "nombre":"CLIENTES VARIOS","base":50,"iva":5,"rec":0,"dto":0,"total":55},
     {"tipo":"A","caja":1,"serie":1,"numero":2,"vendedor":"V1","fecha":"03-03-2024 10:00:00","cliente":"1",
      "nombre":"José Martín Ibáñez","base":100,"iva":21,"rec":0,"dto":0,"total":121}])"));
-  EXPECT_EQ(Call("GetAlbaranesDetalle", Request({{"CT", 1}, {"O", "ASC"}}, march))["DATA"][0]["numero"], 2);
+  EXPECT_EQ(
+      Call("GetAlbaranesDetalle", Request({{"CT", 1}, {"O", "ASC"}}, march))["DATA"][0]["numero"],
+      2);
 
   const auto records = TakeLog();
   ASSERT_EQ(records.size(), 5u);
@@ -229,10 +245,16 @@ TEST_F(PeriodSalesTest, MissingRequiredKeysAreRefusedInTheirOrder) {
   };
   const std::vector<Case> cases = {
       {"GetVentasFechas", Json::object(), "Debe indicarse un tipo de agrupación"},
-      {"GetVentasFechas", {{"GR", "DAY"}, {"FI", "01-03-2024"}}, "Debe indicarse la cantidad de datos a devolver"},
+      {"GetVentasFechas",
+       {{"GR", "DAY"}, {"FI", "01-03-2024"}},
+       "Debe indicarse la cantidad de datos a devolver"},
       {"GetComprasFechas", {{"GR", "DAY"}, {"CT", 0}}, "Debe indicarse fecha inicial"},
-      {"GetAlbaranesAgrupados", {{"CT", 0}, {"FI", "01-03-2024"}}, "Debe indicarse un tipo de agrupación"},
-      {"GetAlbaranesDetalle", {{"FI", "01-03-2024"}}, "Debe indicarse la cantidad de datos a devolver"},
+      {"GetAlbaranesAgrupados",
+       {{"CT", 0}, {"FI", "01-03-2024"}},
+       "Debe indicarse un tipo de agrupación"},
+      {"GetAlbaranesDetalle",
+       {{"FI", "01-03-2024"}},
+       "Debe indicarse la cantidad de datos a devolver"},
       {"GetAlbaranesDetalle", {{"CT", 5}}, "Debe indicarse fecha inicial"},
   };
   for (const Case& c : cases) {
@@ -250,7 +272,8 @@ TEST_F(PeriodSalesTest, MissingRequiredKeysAreRefusedInTheirOrder) {
 
 TEST_F(PeriodSalesTest, ValuesThatDoNotConvertKeepTheirPresets) {
   // FI not a date: from 1 January 2020; CT not a number: 1 (one group per page, no count).
-  const Json answer = Call("GetVentasFechas", {{"GR", "DAY"}, {"CT", "muchos"}, {"FI", "ayer"}, {"FF", "03-03-2024"}});
+  const Json answer = Call("GetVentasFechas",
+                           {{"GR", "DAY"}, {"CT", "muchos"}, {"FI", "ayer"}, {"FF", "03-03-2024"}});
   EXPECT_THAT(Labels(answer), ElementsAre("3"));
   EXPECT_FALSE(answer.contains("NI"));
   // FF absent: up to today, which takes in the notes of the current year
@@ -277,12 +300,14 @@ TEST_F(PeriodSalesTest, WordsPastedIntoTheStatementOutsideTheirListAreRefusedBef
   for (const Case& c : cases) {
     const Json answer = Call(c.method, Request(c.options, {{"CT", 0}, {"FI", "01-03-2024"}}));
     EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR")) << c.options.dump();
-    EXPECT_THAT(answer.value("ERROR", ""), HasSubstr("Valor no permitido en la clave")) << c.options.dump();
+    EXPECT_THAT(answer.value("ERROR", ""), HasSubstr("Valor no permitido en la clave"))
+        << c.options.dump();
   }
   // Every allowed word passes the check and reaches the (missing) database.
-  for (const char* unit :
-       {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE", "SECOND", "month"}) {
-    const Json answer = Call("GetVentasFechas", {{"GR", unit}, {"O", "ASC"}, {"CT", 0}, {"FI", "01-03-2024"}});
+  for (const char* unit : {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE",
+                           "SECOND", "month"}) {
+    const Json answer =
+        Call("GetVentasFechas", {{"GR", unit}, {"O", "ASC"}, {"CT", 0}, {"FI", "01-03-2024"}});
     EXPECT_THAT(answer.value("ERROR", ""), ::testing::Not(HasSubstr("Valor no permitido"))) << unit;
     EXPECT_THAT(answer.value("ERROR", ""), HasSubstr("erp.fdb")) << unit;
   }
