@@ -22,10 +22,6 @@ namespace {
 namespace http = boost::beast::http;
 using namespace std::chrono_literals;
 
-std::string Rest(const std::string& rest) {
-  return std::string(kRest) + rest;
-}
-
 std::string SessionIdOf(const Response& response) {
   const std::string pragma(response[http::field::pragma]);
   const auto start = pragma.find('=') + 1;

@@ -19,10 +19,6 @@ namespace {
 namespace http = boost::beast::http;
 using namespace std::chrono_literals;
 
-std::string Rest(const std::string& rest) {
-  return std::string(kRest) + rest;
-}
-
 struct SessionHeader {
   std::string id;
   long long expiresMs = -1;

@@ -13,6 +13,11 @@ namespace ovisto::dsrest {
 
 using testing::kRest;
 
+// kRest + `path`: the URL of a test method as the tests write it ("Echo/x/").
+inline std::string Rest(const std::string& path) {
+  return std::string(kRest) + path;
+}
+
 class TestMethods : public SessionObject {
  public:
   explicit TestMethods(Session& session);

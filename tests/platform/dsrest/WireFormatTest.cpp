@@ -16,10 +16,6 @@ namespace {
 
 namespace http = boost::beast::http;
 
-std::string Rest(const std::string& rest) {
-  return std::string(kRest) + rest;
-}
-
 void ExpectCorsHeaders(const Response& response, const std::string& where) {
   EXPECT_EQ(response[http::field::access_control_allow_origin], "*") << where;
   EXPECT_EQ(response[http::field::access_control_expose_headers], "Pragma") << where;
