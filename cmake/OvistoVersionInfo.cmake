@@ -2,7 +2,7 @@
 #
 # Embeds a version-info block in <target>: a small generated C++ source defines a byte array in
 # the ELF section ".ovisto_verinfo" holding the header line "OVISTO-VERINFO 1" followed by one
-# "KEY=value" line per pair, ended by a NUL byte. TAppVersionInfo (shared/VersionInfoComponent.h)
+# "KEY=value" line per pair, ended by a NUL byte. TAppVersionInfo (shared/version/VersionInfoReader.h)
 # reads that section back from any program file without running it.
 #
 # Keys start with a letter and hold letters, digits and '_'; values are UTF-8 text on one line.

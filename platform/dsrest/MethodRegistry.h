@@ -3,13 +3,13 @@
 // that runs them.
 //
 // Two ways to register:
-//   registry.add("GetVentasFechas", &TOvistoServerMethods::GetVentasFechas);
+//   registry.Add("GetVentasFechas", &TOvistoServerMethods::GetVentasFechas);
 // deduces everything from a member function of the session object class
 // (const std::string& / std::string -> text in, int / std::int64_t -> integer in,
 // std::string& -> text var; return nlohmann::ordered_json -> JSON object or array,
 // bool -> boolean, std::string -> text, void -> none), or
-//   registry.add({"Echo", {ParamKind::Text}, ReturnKind::Text},
-//                [](CallContext& call) -> MethodResult { return call.text(0); });
+//   registry.Add({"Echo", {ParamKind::Text}, ReturnKind::Text},
+//                [](CallContext& call) -> MethodResult { return call.Text(0); });
 // for free code with access to the whole call.
 
 #include <concepts>

@@ -1,5 +1,5 @@
 #pragma once
-// Building the HTTP answers of the REST layer: JSON bodies written by writeJson
+// Building the HTTP answers of the REST layer: JSON bodies written by WriteJson
 // (ASCII only, numbers as the run-time library prints them) and the cross-origin
 // headers that every answer carries.
 
@@ -19,7 +19,7 @@ inline constexpr const char* kSessionExpiredMessage =
 
 void AddCorsHeaders(HttpResponse& response);
 
-// A response with the CORS headers, JSON content type and `body` written by writeJson.
+// A response with the CORS headers, JSON content type and `body` written by WriteJson.
 HttpResponse JsonResponse(boost::beast::http::status status, const nlohmann::ordered_json& body,
                           unsigned httpVersion, bool keepAlive);
 

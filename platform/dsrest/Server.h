@@ -4,13 +4,13 @@
 // method registry.
 //
 //   MethodRegistry methods;
-//   methods.add("OnLine", &TOvistoServerMethods::OnLine);
+//   methods.Add("OnLine", &TOvistoServerMethods::OnLine);
 //   Server server(settings, std::move(methods),
 //                 [](Session& s) { return std::make_unique<TOvistoServerMethods>(s); });
-//   server.start();   // loads certificate and key, binds, serves
-//   server.stop();    // closes the listener and every connection, ends every session
+//   server.Start();   // loads certificate and key, binds, serves
+//   server.Stop();    // closes the listener and every connection, ends every session
 //
-// start() and stop() are called from the controlling thread, never from a request.
+// Start() and Stop() are called from the controlling thread, never from a request.
 
 #include <atomic>
 #include <chrono>
@@ -37,7 +37,7 @@ namespace ovisto::dsrest {
 
 struct ServerSettings {
   std::string address = "0.0.0.0";
-  std::uint16_t port = 8086;  // 0: any free port, see Server::port()
+  std::uint16_t port = 8086;  // 0: any free port, see Server::Port()
   std::size_t threads = 8;
   std::string className = "TOvistoServerMethods";
   TlsSettings tls;

@@ -37,7 +37,7 @@ enum class TlsErrorKind {
 const char* ToString(TlsErrorKind kind);
 
 // Failure to build the TLS context. The message names the file and the step; it
-// never holds the pass key. Callers classify by kind() or reasons(), not by text.
+// never holds the pass key. Callers classify by Kind() or Reasons(), not by text.
 class TlsError : public std::runtime_error {
  public:
   TlsError(TlsErrorKind kind, std::filesystem::path file, const std::string& message,

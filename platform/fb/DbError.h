@@ -18,7 +18,7 @@ inline constexpr std::int64_t kLogin = 335544472;  // wrong user name or passwor
 }  // namespace gds
 
 // Every failure of this layer. Errors raised by the server carry its status text and codes;
-// errors found on the client side (bad column type, unknown parameter...) have gdsCode() 0.
+// errors found on the client side (bad column type, unknown parameter...) have GdsCode() 0.
 // what() is "<context>: <server text>".
 class DbError : public std::runtime_error {
  public:

@@ -17,7 +17,7 @@ struct TransactionOptions {
 };
 
 // Started on construction; rolled back on destruction unless committed or rolled back before.
-// After commit() or rollback() it may be started again with start().
+// After Commit() or Rollback() it may be started again with Start().
 class Transaction {
  public:
   explicit Transaction(Database& database, TransactionOptions options = {});

@@ -5,7 +5,7 @@
 namespace ovisto {
 
 // Answers keep their keys in the order they were added; the REST layer writes them
-// (dsrest::writeJson: ASCII only, floats as FloatToStr prints them).
+// (dsrest::WriteJson: ASCII only, floats as FloatToStr prints them).
 using Answer = nlohmann::ordered_json;
 
 }  // namespace ovisto

@@ -28,8 +28,8 @@ enum class ErrorRecord {
 //       .KeysAfterSessionValues()
 //       .Statement({Line("SELECT SUBFAMILIA_, NOMBRE "),
 //                   Line("FROM SUBFAMILIA "),
-//                   Line("WHERE FAMILIA_=:FAMILIA_").when(TextNotEmpty("FA"))
-//                                                   .bind("FAMILIA_", TextOf("FA")),
+//                   Line("WHERE FAMILIA_=:FAMILIA_").When(TextNotEmpty("FA"))
+//                                                   .Bind("FAMILIA_", TextOf("FA")),
 //                   Line("ORDER BY SUBFAMILIA_ ASC ")})
 //       .Rows({AsString("subfamilia", "SUBFAMILIA_"), AsString("nombre", "NOMBRE")})
 //       .SuccessLog("GetSubfamilias ")

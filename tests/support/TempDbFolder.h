@@ -14,7 +14,7 @@ class TempDbFolder {
   TempDbFolder& operator=(const TempDbFolder&) = delete;
 
   const std::string& Path() const { return path_; }
-  // path() + "/" + name
+  // Path() + "/" + name
   std::string File(const std::string& name) const;
 
  private:
