@@ -38,7 +38,7 @@ TEST_F(OvistoDataTest, FoldersAndNamesLieBelowTheDataRoot) {
   EXPECT_TRUE(std::filesystem::is_directory(data.CertificateFolder()));
   EXPECT_TRUE(std::filesystem::is_directory(data.LogFolder()));
   EXPECT_EQ(data.ProgramFolder().string().back(), '/');
-  EXPECT_TRUE(std::filesystem::exists(data.ProgramFolder() / "service_data_tests"));
+  EXPECT_TRUE(std::filesystem::exists(data.ProgramFolder() / "ovisto_data_module_tests"));
 }
 
 TEST_F(OvistoDataTest, StartupStepsRunInOrderAndMayLog) {
