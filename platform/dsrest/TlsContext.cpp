@@ -78,7 +78,7 @@ bool IsMismatch(const std::vector<OpenSslReason>& reasons) {
   auto reasons = TakeErrorQueue();
   // The message first: the order in which arguments are evaluated is not fixed.
   std::string message = what + " '" + file.string() + "': " + Describe(reasons);
-  throw TlsError(kind, file, std::move(message), std::move(reasons));
+  throw TlsError(kind, file, message, std::move(reasons));
 }
 
 [[noreturn]] void FailClassified(TlsErrorKind fallback, const std::filesystem::path& file,
@@ -90,7 +90,7 @@ bool IsMismatch(const std::vector<OpenSslReason>& reasons) {
   else if (IsMismatch(reasons))
     kind = TlsErrorKind::KeyCertificateMismatch;
   std::string message = what + " '" + file.string() + "': " + Describe(reasons);
-  throw TlsError(kind, file, std::move(message), std::move(reasons));
+  throw TlsError(kind, file, message, std::move(reasons));
 }
 
 int PassKeyCallback(char* buffer, int size, int /*rwflag*/, void* user) {
