@@ -1,5 +1,6 @@
 #include "components/SharedServices.h"
 
+#include "shared/VersionInfoComponent.h"
 #include "shared/VistaPaths.h"
 
 namespace ovisto::components {
@@ -12,6 +13,28 @@ std::string ProductDataFolder() {
 
 std::string CommonAppDataFolder() {
   return TVistaPaths::GetInstance().GetCommonAppDataPath();
+}
+
+class TAppVersionInfoSource::Listener : public TVersionInfoUi {
+ public:
+  explicit Listener(TAppVersionInfoSource& source) : source_(source) {}
+  void VersionInfoChanged(TAppVersionInfo&) override { source_.DoChanged(); }
+
+ private:
+  TAppVersionInfoSource& source_;
+};
+
+TAppVersionInfoSource::TAppVersionInfoSource(TAppVersionInfo& reader)
+    : reader_(reader), listener_(std::make_unique<Listener>(*this)) {
+  reader_.Dispatch({CM_VERSIONINFOUI_ATTACH, listener_.get()});
+}
+
+TAppVersionInfoSource::~TAppVersionInfoSource() {
+  reader_.Dispatch({CM_VERSIONINFOUI_DETACH, listener_.get()});
+}
+
+QString TAppVersionInfoSource::QueryStringValue(const QString& name) const {
+  return QString::fromStdString(reader_.QueryStringValue(name.toStdString()));
 }
 
 }  // namespace ovisto::components

@@ -1,10 +1,18 @@
 #pragma once
 
 // What the components take from the shared units, in one place: the program's data folders
-// (and, further down, the version-information reader). Nothing else in components/ includes
-// a header of shared/.
+// and the version-information reader. Nothing else in components/ includes a header of
+// shared/.
 
+#include <QString>
+#include <memory>
 #include <string>
+
+#include "components/VersionInfoLabels.h"
+
+namespace ovisto {
+class TAppVersionInfo;
+}
 
 namespace ovisto::components {
 
@@ -15,5 +23,20 @@ std::string ProductDataFolder();
 
 // The common application-data folder alone (category pictures live in its "Informes" folder).
 std::string CommonAppDataFolder();
+
+// A program's version-information reader as a source for version labels: its values, and
+// its changes passed on to the attached labels. The reader must outlive the source.
+class TAppVersionInfoSource : public TVersionInfoSource {
+ public:
+  explicit TAppVersionInfoSource(TAppVersionInfo& reader);
+  ~TAppVersionInfoSource() override;
+
+  QString QueryStringValue(const QString& name) const override;
+
+ private:
+  class Listener;
+  TAppVersionInfo& reader_;
+  std::unique_ptr<Listener> listener_;
+};
 
 }  // namespace ovisto::components
