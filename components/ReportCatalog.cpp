@@ -365,32 +365,32 @@ void TReportCatalog::FReportClick(QObject* sender) {
   });
 }
 
-void TReportCatalog::FEditReportExecute(QAction*) {
+void TReportCatalog::PopupReportAction(QAction* sender, const char* actionName,
+                                       const TOnSelectReport& handler, bool standardVersion) {
   WhileBusy([&] {
-    const TOnSelectReport event = OnReportEdit;
-    if (!popupButton_ || !event) return;
-    OpenReport(popupButton_->toolTip(), event);
-  });
-}
-
-void TReportCatalog::FOpenReportExecute(QAction* sender) {
-  WhileBusy([&] {
-    const TOnSelectReport event = OnReportClick;
-    if (sender == nullptr || sender->objectName() != "acOpenReport") return;
-    if (!popupButton_ || !event) return;
-    OpenReport(popupButton_->toolTip(), event);
-  });
-}
-
-void TReportCatalog::FOpenSourceReportExecute(QAction* sender) {
-  WhileBusy([&] {
-    const TOnSelectReport event = OnReportClick;
-    if (sender == nullptr || sender->objectName() != "acOpenSourceReport") return;
+    const TOnSelectReport event = handler;
+    if (actionName != nullptr && (sender == nullptr || sender->objectName() != actionName)) return;
     if (!popupButton_ || !event) return;
     QString path = popupButton_->toolTip();
+    if (!standardVersion) {
+      OpenReport(path, event);
+      return;
+    }
     if (IsCustomised(path)) path = reportPath_ + QFileInfo(path).fileName();
     event(EventSender.data(), path);
   });
+}
+
+void TReportCatalog::FEditReportExecute(QAction* sender) {
+  PopupReportAction(sender, nullptr, OnReportEdit, false);
+}
+
+void TReportCatalog::FOpenReportExecute(QAction* sender) {
+  PopupReportAction(sender, "acOpenReport", OnReportClick, false);
+}
+
+void TReportCatalog::FOpenSourceReportExecute(QAction* sender) {
+  PopupReportAction(sender, "acOpenSourceReport", OnReportClick, true);
 }
 
 void TReportCatalog::FOpenSourceReportUpdate(QAction* sender) {

@@ -134,6 +134,10 @@ class TReportCatalog : public QObject {
   // Runs a report handler under the busy flag; nothing when the flag is set.
   void WhileBusy(const std::function<void()>& handler);
   void OpenReport(const QString& path, const TOnSelectReport& event);
+  // The report under the popup menu to `handler` (a workbook to ShellOpen), when the sender is
+  // the named action (any sender for a null name); its standard version when asked.
+  void PopupReportAction(QAction* sender, const char* actionName, const TOnSelectReport& handler,
+                         bool standardVersion);
   bool IsCustomised(const QString& path) const;
 
   std::uint16_t categoriesCols_ = 5;
