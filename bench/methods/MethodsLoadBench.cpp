@@ -102,8 +102,7 @@ RunResult Run(int clients, std::chrono::duration<double> length,
 // The statement one call of the method runs, built by the method's own declaration.
 StatementText StatementOf(const Scenario& scenario) {
   const Options options = ReadOptions(scenario.method->keys, scenario.request);
-  return BuildStatementText(scenario.method->lines, options,
-                            scenario.method->paged ? PagingLine(options) : std::nullopt);
+  return scenario.method->statement.Text(options);
 }
 
 std::size_t RunDirect(const std::string& database, const StatementText& text) {

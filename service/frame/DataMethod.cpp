@@ -2,44 +2,62 @@
 
 namespace ovisto {
 
+DataMethod& DataMethod::WithoutRequest() {
+  takesRequest = false;
+  return *this;
+}
+
 DataMethod& DataMethod::Keys(std::vector<OptionKey> optionKeys) {
   keys = std::move(optionKeys);
   return *this;
 }
 
-DataMethod& DataMethod::KeysAfterSessionValues() {
-  keysAfterSession = true;
+DataMethod& DataMethod::Steps(std::vector<FrameStep> order) {
+  steps = std::move(order);
   return *this;
 }
 
 DataMethod& DataMethod::Statement(std::vector<StatementLine> statementLines) {
-  lines = std::move(statementLines);
-  return *this;
+  statement.lines = std::move(statementLines);
+  return UpdateParts();
 }
 
 DataMethod& DataMethod::Paged() {
-  paged = true;
-  return *this;
+  statement.paged = true;
+  return UpdateParts();
 }
 
 DataMethod& DataMethod::Counted() {
-  counted = true;
-  return *this;
-}
-
-DataMethod& DataMethod::CountedBeforeSuccessLog() {
-  counted = true;
-  countBeforeSuccessLog = true;
-  return *this;
+  statement.paged = true;
+  statement.counted = true;
+  return UpdateParts();
 }
 
 DataMethod& DataMethod::Dump(std::string fileName) {
-  dumpFile = std::move(fileName);
-  return *this;
+  statement.dumpFile = std::move(fileName);
+  return UpdateParts();
 }
 
 DataMethod& DataMethod::Rows(std::vector<AnswerField> rowFields) {
   rows = std::move(rowFields);
+  return UpdateParts();
+}
+
+DataMethod& DataMethod::Answer(AnswerParts answerParts) {
+  declaredParts = std::move(answerParts);
+  return UpdateParts();
+}
+
+DataMethod& DataMethod::LeadingKeys(AnswerParts answerParts) {
+  leadingParts = std::move(answerParts);
+  if (steps.empty() || steps.front() != FrameStep::LeadingKeys) {
+    steps.insert(steps.begin(), FrameStep::LeadingKeys);
+  }
+  return *this;
+}
+
+DataMethod& DataMethod::Body(std::function<void(DataCall&)> run) {
+  body = std::move(run);
   return *this;
 }
 
@@ -49,19 +67,22 @@ DataMethod& DataMethod::ErrorLog(ErrorRecord writer, std::optional<std::string> 
   return *this;
 }
 
-DataMethod& DataMethod::BeforeSessionCheck(std::function<void(Answer&)> addKeys) {
-  beforeSessionCheck = std::move(addKeys);
+DataMethod& DataMethod::UpdateParts() {
+  parts.clear();
+  if (!statement.lines.empty()) parts.emplace_back(ovisto::Rows("DATA", statement, rows));
+  parts.insert(parts.end(), declaredParts.begin(), declaredParts.end());
+  PartDescription description;
+  DescribeParts(parts, description);
+  rowValues = std::move(description.sets);
   return *this;
 }
 
-DataMethod& DataMethod::AfterRows(std::function<void(DataCall&)> addKeys) {
-  afterRows = std::move(addKeys);
-  return *this;
-}
-
-DataMethod& DataMethod::Body(std::function<void(DataCall&)> run) {
-  body = std::move(run);
-  return *this;
+DataMethod UnavailableMethod(std::string name, bool takesRequest) {
+  DataMethod method(name);
+  method.takesRequest = takesRequest;
+  method.Steps({FrameStep::SessionCheck, FrameStep::Statements})
+      .Answer({Fail("El método " + name + " no está disponible en este servicio")});
+  return method;
 }
 
 }  // namespace ovisto

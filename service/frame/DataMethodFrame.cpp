@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/dsrest/JsonDepth.h"
+#include "platform/fb/DbError.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/FormatSettings.h"
@@ -28,8 +29,29 @@ std::string ToAscii(std::string_view utf8) {
   return ascii;
 }
 
-// The frame's steps of one call, in order. Lives for one call on one thread.
-class FrameCall {
+// What a client is told of a failure: a database failure by the database's own message, our
+// context (the statement, the connection string) stays out of it.
+std::string FailureMessage(const std::exception& error) {
+  if (const auto* database = dynamic_cast<const fb::DbError*>(&error)) {
+    return database->ServerText();
+  }
+  return error.what();
+}
+
+// Writes a statement's text to its dump file; a failure is a warning and the call goes on.
+void DumpStatementText(const FrameServices& services, const std::string& fileName,
+                       const StatementText& text, const DataCall& call,
+                       const std::string& methodName) {
+  try {
+    WriteSqlDump(services.dumpFolder, fileName, text.lines);
+  } catch (const std::exception& error) {
+    services.log.WriteLogBD(LogLevel::Warning, call.logUser, call.connectionId, call.logDescription,
+                            methodName + " no ha podido guardar su SQL: " + error.what());
+  }
+}
+
+// One call of a method: its steps in the method's order. Lives for one call on one thread.
+class FrameCall : public CallScope {
  public:
   FrameCall(const DataMethod& method, const SessionValues& session, std::string_view usDatos,
             const FrameServices& services)
@@ -37,13 +59,15 @@ class FrameCall {
 
   Answer Run() {
     answer_["TIMEST"] = AnswerTimestamp();
-    if (method_.beforeSessionCheck) method_.beforeSessionCheck(answer_);
+    for (const auto& value : method_.rowValues) {
+      values_.Set(value.name, OptionKind::RowValue, value.Empty());
+    }
     try {
-      const auto login = session_.Value(kSessionLogin);
-      if (!login || login->empty()) return std::move(answer_);
-      RunSteps();
+      for (const FrameStep step : method_.steps) {
+        if (!RunStep(step)) break;
+      }
     } catch (const std::exception& error) {
-      Fail(error.what());
+      Fail(FailureMessage(error));
     } catch (...) {
       Fail("Error desconocido");
     }
@@ -52,38 +76,54 @@ class FrameCall {
     return std::move(answer_);
   }
 
- private:
-  void RunSteps() {
-    const Answer request = method_.keys.empty() ? Answer() : ParseRequest(usDatos_);
-    if (!method_.keysAfterSession) options_ = ReadOptions(method_.keys, request);
-    ReadSessionValues();
-    if (method_.keysAfterSession) options_ = ReadOptions(method_.keys, request);
+  Options& Values() override { return values_; }
 
-    connection_ = std::make_unique<TOvistoSessionData>(services_.connection, services_.log,
-                                                       services_.minVersion);
-    connection_->SetDatabaseName(database_);
-    connection_->Open();
-    call_.emplace(method_, services_, options_, answer_, *connection_);
-    call_->logUser = logUser_;
-    call_->connectionId = connectionId_;
-    call_->logDescription = logDescription_;
-
-    if (method_.body) {
-      method_.body(*call_);
-      WriteSuccessRecord();
-      return;
+  fb::Statement Run(const Query& query) override {
+    const StatementText text = query.Text(values_);
+    if (query.dumpFile && connection_->GuardarSQL) {
+      DumpStatementText(services_, *query.dumpFile, text, *call_, method_.name);
     }
-    const auto text = BuildStatementText(method_.lines, options_,
-                                         method_.paged ? PagingLine(options_) : std::nullopt);
-    call_->DumpStatement(text);
-    auto& statement = call_->Open(text);
-    answer_["DATA"] = call_->ReadRows(statement, method_.rows);
-    if (method_.afterRows) method_.afterRows(*call_);
+    if (query.counted) counted_ = text;
+    return call_->Open(text);
+  }
 
-    const bool counts = method_.counted && options_.Integer("CT") > 19;
-    if (counts && method_.countBeforeSuccessLog) Count(text);
-    WriteSuccessRecord();
-    if (counts && !method_.countBeforeSuccessLog) Count(text);
+  void LogSwallowedFailure(const std::string& text) override {
+    services_.log.WriteLogBD(LogLevel::Error, logUser_, connectionId_, logDescription_, text);
+  }
+
+ private:
+  // False when the call ends here without a failure (no login).
+  bool RunStep(FrameStep step) {
+    switch (step) {
+      case FrameStep::LeadingKeys:
+        for (const auto& part : method_.leadingParts) part->Run(*this, answer_);
+        return true;
+      case FrameStep::SessionCheck: {
+        const auto login = session_.Value(kSessionLogin);
+        return login && !login->empty();
+      }
+      case FrameStep::OptionKeys:
+        ReadOptions(method_.keys, method_.keys.empty() ? Answer() : ParseRequest(usDatos_),
+                    values_);
+        return true;
+      case FrameStep::SessionValues: ReadSessionValues(); return true;
+      case FrameStep::Connection: Connect(); return true;
+      case FrameStep::Statements:
+        if (method_.body) {
+          method_.body(*call_);
+        } else {
+          for (const auto& part : method_.parts) part->Run(*this, answer_);
+        }
+        return true;
+      case FrameStep::SuccessRecord:
+        services_.log.WriteLogBD(LogLevel::Information, logUser_, connectionId_, logDescription_,
+                                 LogText(method_.successLog, values_));
+        return true;
+      case FrameStep::CountQuery:
+        if (counted_ && values_.Integer("CT") > 19) Count(*counted_);
+        return true;
+    }
+    return true;
   }
 
   void ReadSessionValues() {
@@ -93,17 +133,22 @@ class FrameCall {
     logDescription_ = session_.Value(kSessionDescription).value_or("");
   }
 
-  void Count(const StatementText& paged) {
-    auto& statement = call_->Open(CountStatementText(paged));
-    std::int64_t count = 0;
-    if (statement.Fetch()) count = statement.Field("NUM_ITEMS").AsInt64();
-    statement.Close();
-    answer_["NI"] = count;
+  void Connect() {
+    connection_ = std::make_unique<TOvistoSessionData>(services_.connection, services_.log,
+                                                       services_.minVersion);
+    connection_->SetDatabaseName(database_);
+    connection_->Open();
+    call_.emplace(method_, services_, values_, answer_, *connection_);
+    call_->logUser = logUser_;
+    call_->connectionId = connectionId_;
+    call_->logDescription = logDescription_;
   }
 
-  void WriteSuccessRecord() {
-    services_.log.WriteLogBD(LogLevel::Information, logUser_, connectionId_, logDescription_,
-                             LogText(method_.successLog, options_));
+  void Count(const StatementText& paged) {
+    fb::Statement statement = call_->Open(CountStatementText(paged));
+    std::int64_t count = 0;
+    if (statement.Fetch()) count = statement.Field("NUM_ITEMS").AsInt64();
+    answer_["NI"] = count;
   }
 
   void Fail(const std::string& message) {
@@ -122,11 +167,12 @@ class FrameCall {
   const FrameServices& services_;
 
   Answer answer_ = Answer::object();
-  Options options_;
+  Options values_;
   std::string logUser_;
   int connectionId_ = 0;
   std::string logDescription_ = "-";
   std::string database_;
+  std::optional<StatementText> counted_;  // the last text of the counted query
   // Declared before call_ so the connection outlives the view of it.
   std::unique_ptr<TOvistoSessionData> connection_;
   std::optional<DataCall> call_;
@@ -134,8 +180,8 @@ class FrameCall {
 
 }  // namespace
 
-fb::Statement& DataCall::Open(const StatementText& text) {
-  auto& statement = session_.PrepareQuery(text.Sql());
+fb::Statement DataCall::Open(const StatementText& text) {
+  fb::Statement statement = session_.NewStatement(text.Sql());
   BindParameters(statement, text);
   statement.Execute();
   return statement;
@@ -144,18 +190,13 @@ fb::Statement& DataCall::Open(const StatementText& text) {
 ovisto::Answer DataCall::ReadRows(fb::Statement& statement,
                                   const std::vector<AnswerField>& fields) {
   ovisto::Answer rows = ovisto::Answer::array();
-  while (statement.Fetch()) rows.push_back(ReadRow(statement, fields));
+  while (statement.Fetch()) rows.push_back(ReadRow(statement, fields, values_));
   return rows;
 }
 
-void DataCall::DumpStatement(const StatementText& text) {
-  if (!method_.dumpFile || !session_.GuardarSQL) return;
-  try {
-    WriteSqlDump(services_.dumpFolder, *method_.dumpFile, text.lines);
-  } catch (const std::exception& error) {
-    services_.log.WriteLogBD(LogLevel::Warning, logUser, connectionId, logDescription,
-                             method_.name + " no ha podido guardar su SQL: " + error.what());
-  }
+void DataCall::DumpStatement(const StatementText& text, const std::string& fileName) {
+  if (!session_.GuardarSQL) return;
+  DumpStatementText(services_, fileName, text, *this, method_.name);
 }
 
 Answer ParseRequest(std::string_view usDatos) {

@@ -1,4 +1,9 @@
 #pragma once
+// The frame every data method runs in: one call of a DataMethod from its request text to its
+// answer, through the steps the method lists (DataMethod.h).
+//
+// A call lives on one thread and keeps everything it works with (answer, values, connection,
+// statements) to itself; the method and the services are shared read-only by every call.
 
 #include <string>
 #include <string_view>
@@ -11,30 +16,26 @@
 
 namespace ovisto {
 
-// What a call has at hand once its connection is open: hooks and bodies of data methods work
-// through it.
+// What a method's Body has at hand once its connection is open.
 class DataCall {
  public:
-  DataCall(const DataMethod& method, const FrameServices& services, const ovisto::Options& options,
+  DataCall(const DataMethod& method, const FrameServices& services, ovisto::Options& values,
            ovisto::Answer& answer, TOvistoSessionData& session)
-      : method_(method),
-        services_(services),
-        options_(options),
-        answer_(answer),
-        session_(session) {}
+      : method_(method), services_(services), values_(values), answer_(answer), session_(session) {}
 
-  const ovisto::Options& Options() const { return options_; }
+  const ovisto::Options& Options() const { return values_; }
+  ovisto::Options& Values() { return values_; }
   ovisto::Answer& Answer() { return answer_; }
   TOvistoSessionData& Session() { return session_; }
 
-  // Builds the statement of `lines` (with the paging line when given), prepares it, binds its
-  // parameters and opens it.
-  fb::Statement& Open(const StatementText& text);
+  // Prepares `text` as a new statement on the call's transaction, binds its parameters and
+  // executes it.
+  fb::Statement Open(const StatementText& text);
   // Every row of the open statement, converted by `fields`.
   ovisto::Answer ReadRows(fb::Statement& statement, const std::vector<AnswerField>& fields);
-  // Writes `text` to the method's dump file when it has one; a failure is logged at level 1
-  // and the call goes on.
-  void DumpStatement(const StatementText& text);
+  // Writes `text` to `fileName` in the dump folder; a failure is logged at level 1 and the call
+  // goes on.
+  void DumpStatement(const StatementText& text, const std::string& fileName);
 
   // Log values of the call, as the session gave them.
   std::string logUser;
@@ -44,13 +45,14 @@ class DataCall {
  private:
   const DataMethod& method_;
   const FrameServices& services_;
-  const ovisto::Options& options_;
+  ovisto::Options& values_;
   ovisto::Answer& answer_;
   TOvistoSessionData& session_;
 };
 
 // Runs one call of `method`: the answer always starts with "TIMEST" and is always returned;
-// failures end up under "ERROR" with a level-0 record. Never throws for a failure of the call.
+// failures end up under "ERROR" (a database failure with the database's own message) with a
+// level-0 record. Never throws for a failure of the call.
 Answer RunDataMethod(const DataMethod& method, const SessionValues& session,
                      std::string_view usDatos, const FrameServices& services);
 

@@ -33,11 +33,15 @@ void TOvistoSessionData::Open() {
 
 fb::Statement& TOvistoSessionData::PrepareQuery(std::string_view sql) {
   query_.reset();
+  query_.emplace(NewStatement(sql));
+  return *query_;
+}
+
+fb::Statement TOvistoSessionData::NewStatement(std::string_view sql) {
   Open();
   if (!transaction_) transaction_.emplace(OvistoBD);
-  transaction_->Start();
-  query_.emplace(*transaction_, sql);
-  return *query_;
+  if (!transaction_->IsActive()) transaction_->Start();
+  return fb::Statement(*transaction_, sql);
 }
 
 bool TOvistoSessionData::CheckVersionBD(std::string& message) {

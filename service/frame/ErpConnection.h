@@ -34,8 +34,11 @@ class TOvistoSessionData {
   bool Connected() const { return OvistoBD.IsConnected(); }
 
   // Closes the current statement, connects and starts the transaction when needed, and
-  // prepares `sql` as the call's statement.
+  // prepares `sql` as the connection's own statement (the one CheckVersionBD uses).
   fb::Statement& PrepareQuery(std::string_view sql);
+  // A new statement on the call's transaction (connected and started when needed), with a
+  // handle of its own: several may be open at once. It must not outlive this object.
+  fb::Statement NewStatement(std::string_view sql);
   fb::Statement* Query() { return query_ ? &*query_ : nullptr; }
 
   // True when the ERP database is at least at the minimum version, and also when the versions

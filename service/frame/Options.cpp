@@ -43,7 +43,9 @@ OptionKey KeywordKey(std::string name, std::string preset, std::vector<std::stri
 }
 
 OptionKey SortKey(std::string name, std::string preset) {
-  return KeywordKey(std::move(name), std::move(preset), {"ASC", "DESC"});
+  OptionKey key = KeywordKey(std::move(name), std::move(preset), {"ASC", "DESC"});
+  key.emptyAllowed = true;
+  return key;
 }
 
 OptionKey ExtractPartKey(std::string name, std::string preset) {
@@ -82,6 +84,12 @@ rtl::TDateTime Options::Date(std::string_view name) const {
   return *value;
 }
 
+double Options::Float(std::string_view name) const {
+  const auto* value = std::get_if<Number>(&Find(name).value);
+  if (value == nullptr) throw std::logic_error("value " + std::string(name) + " is not a float");
+  return value->value;
+}
+
 bool Options::Has(std::string_view name) const {
   return entries_.find(name) != entries_.end();
 }
@@ -94,6 +102,7 @@ std::string Options::AsLogText(std::string_view name) const {
   const auto& value = Find(name).value;
   if (const auto* text = std::get_if<std::string>(&value)) return *text;
   if (const auto* number = std::get_if<std::int32_t>(&value)) return rtl::IntToStr(*number);
+  if (const auto* number = std::get_if<Number>(&value)) return rtl::FloatToStr(number->value);
   return rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", std::get<rtl::TDateTime>(value),
                              rtl::ServiceFormatSettings());
 }
@@ -111,8 +120,15 @@ std::optional<std::string> OptionText(const Answer& value) {
 
 namespace {
 
+std::string TrimBlanks(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
 // SQL keywords ignore case: "desc" is as good a word as "DESC", and pasted just as safely.
 bool IsAllowedWord(const OptionKey& key, const std::string& text) {
+  if (text.empty()) return key.emptyAllowed;
   return std::any_of(
       key.allowedWords.begin(), key.allowedWords.end(),
       [&](const std::string& word) { return rtl::EqualsIgnoringAsciiCase(word, text); });
@@ -126,7 +142,8 @@ std::optional<OptionValue> Convert(const OptionKey& key, const std::string& text
       case OptionKind::DateTime:
         return OptionValue(rtl::StrToDateTime(text, rtl::ServiceFormatSettings()));
       case OptionKind::Text:
-      case OptionKind::Keyword: return OptionValue(text);
+      case OptionKind::Keyword:
+      case OptionKind::RowValue: return OptionValue(text);
     }
   } catch (const std::exception&) {
   }
@@ -135,10 +152,21 @@ std::optional<OptionValue> Convert(const OptionKey& key, const std::string& text
 
 }  // namespace
 
-Options ReadOptions(const std::vector<OptionKey>& keys, const Answer& request) {
+Options PresetOptions(const std::vector<OptionKey>& keys) {
   Options options;
   for (const auto& key : keys) options.Set(key.name, key.kind, key.preset());
-  if (keys.empty()) return options;
+  return options;
+}
+
+Options ReadOptions(const std::vector<OptionKey>& keys, const Answer& request) {
+  Options options;
+  ReadOptions(keys, request, options);
+  return options;
+}
+
+void ReadOptions(const std::vector<OptionKey>& keys, const Answer& request, Options& options) {
+  for (const auto& key : keys) options.Set(key.name, key.kind, key.preset());
+  if (keys.empty()) return;
   if (!request.is_object()) throw FrameError("Los datos de la petición no son un objeto JSON");
 
   for (const auto& key : keys) {
@@ -147,8 +175,9 @@ Options ReadOptions(const std::vector<OptionKey>& keys, const Answer& request) {
       if (key.missingMessage) throw FrameError(*key.missingMessage);
       continue;
     }
-    const auto text = OptionText(*member);
+    auto text = OptionText(*member);
     if (!text) continue;
+    if (key.kind == OptionKind::Keyword) text = TrimBlanks(*text);
     if (key.kind == OptionKind::Keyword && !IsAllowedWord(key, *text)) {
       std::string allowed;
       for (const auto& word : key.allowedWords) allowed += (allowed.empty() ? "" : ", ") + word;
@@ -157,7 +186,6 @@ Options ReadOptions(const std::vector<OptionKey>& keys, const Answer& request) {
     }
     if (auto value = Convert(key, *text)) options.Set(key.name, key.kind, std::move(*value));
   }
-  return options;
 }
 
 }  // namespace ovisto

@@ -26,11 +26,19 @@ enum class OptionKind {
   Text,      // the text of the JSON value, as it is
   Integer,   // rtl::StrToInt; a value that does not convert keeps the preset
   DateTime,  // rtl::StrToDateTime under the service settings; likewise
-  Keyword,   // text that is pasted into SQL as sent: must be one of the allowed words in any case,
-             // else the call fails
+  Keyword,   // text that is pasted into SQL: one of the allowed words in any case, blanks around
+             // it trimmed, else the call fails
+  RowValue,  // not a request key: a value a statement of the call read for a later one
 };
 
-using OptionValue = std::variant<std::string, std::int32_t, rtl::TDateTime>;
+// A floating-point row value (apart from moments, which are doubles too).
+struct Number {
+  double value = 0;
+  friend bool operator==(const Number&, const Number&) = default;
+};
+
+// Texts, integers, moments and (row values only) floating-point numbers.
+using OptionValue = std::variant<std::string, std::int32_t, rtl::TDateTime, Number>;
 
 // One option key of a data method: its name in the request, kind and preset, and the message
 // that ends the call when a required key is missing.
@@ -40,6 +48,7 @@ struct OptionKey {
   std::function<OptionValue()> preset;
   std::optional<std::string> missingMessage;  // set: the key is required
   std::vector<std::string> allowedWords;      // Keyword only
+  bool emptyAllowed = false;                  // Keyword only: "" is one of the words
 
   OptionKey Required(std::string message) const;
 };
@@ -53,20 +62,23 @@ OptionKey IntegerKey(std::string name, std::int32_t preset);
 OptionKey DateKey(std::string name, std::string_view presetText);
 OptionKey DateKey(std::string name, NowTag);  // preset: the moment of the call
 OptionKey KeywordKey(std::string name, std::string preset, std::vector<std::string> allowedWords);
-// "ASC" or "DESC".
+// "ASC" or "DESC", or empty: the database's own (ascending) order.
 OptionKey SortKey(std::string name, std::string preset);
 // The calendar units a grouping may name: the parts of a time stamp that group sales,
 // YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR, MINUTE, SECOND (in any case).
 OptionKey ExtractPartKey(std::string name, std::string preset);
 
-// The option values of one call.
+// The values of one call: its option keys and the row values its statements read for later
+// ones. Asking for a name that was never set, or as another kind of value, is a fault of the
+// method's declaration (std::logic_error); declarations are checked when the service starts.
 class Options {
  public:
   void Set(const std::string& name, OptionKind kind, OptionValue value);
 
-  const std::string& Text(std::string_view name) const;  // Text and Keyword keys
+  const std::string& Text(std::string_view name) const;  // Text and Keyword keys, text values
   std::int32_t Integer(std::string_view name) const;
   rtl::TDateTime Date(std::string_view name) const;
+  double Float(std::string_view name) const;
   bool Has(std::string_view name) const;
   // Keys whose text may be pasted into a statement: the checked keywords.
   bool IsKeyword(std::string_view name) const;
@@ -87,9 +99,14 @@ class Options {
 // "true"/"false"; nothing for null, objects and arrays.
 std::optional<std::string> OptionText(const Answer& value);
 
+// The presets of `keys`.
+Options PresetOptions(const std::vector<OptionKey>& keys);
+
 // Presets first, then every key in its order: a missing required key throws FrameError with its
-// message; a present key whose value does not convert keeps its preset; a keyword outside its
-// list (compared without regard to case) throws FrameError naming the key and the value.
+// message; a present key whose value does not convert keeps its preset; a keyword is trimmed of
+// blanks and must then be one of its words (compared without regard to case), else FrameError
+// names the key and the value. Values already in `options` (row values) stay.
+void ReadOptions(const std::vector<OptionKey>& keys, const Answer& request, Options& options);
 Options ReadOptions(const std::vector<OptionKey>& keys, const Answer& request);
 
 }  // namespace ovisto

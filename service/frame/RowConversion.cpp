@@ -32,6 +32,46 @@ AnswerField AsDateText(std::string key, std::string column, std::string pattern)
 AnswerField Constant(std::string key, std::string text) {
   return {std::move(key), ValueKind::Constant, std::move(text)};
 }
+AnswerField FromRow(std::string key, std::vector<std::string> columns,
+                    std::function<Answer(const fb::Statement& row, const Options& values)> compute,
+                    std::vector<std::string> values) {
+  AnswerField field{std::move(key), ValueKind::Computed};
+  field.reads = std::move(columns);
+  field.uses = std::move(values);
+  field.compute = std::move(compute);
+  return field;
+}
+
+RowValue RowValue::OnlyRowsWhere(std::string filterColumn, std::int32_t value) const {
+  RowValue copy = *this;
+  copy.rowsWhere.emplace(std::move(filterColumn), value);
+  return copy;
+}
+
+RowValue TextValue(std::string name, std::string column) {
+  return {std::move(name), std::move(column), ValueKind::String};
+}
+RowValue IntegerValue(std::string name, std::string column) {
+  return {std::move(name), std::move(column), ValueKind::Integer};
+}
+RowValue FloatValue(std::string name, std::string column) {
+  return {std::move(name), std::move(column), ValueKind::Float};
+}
+RowValue DateValue(std::string name, std::string column) {
+  return {std::move(name), std::move(column), ValueKind::DateText};
+}
+
+std::vector<std::string> ColumnsRead(const std::vector<AnswerField>& fields) {
+  std::vector<std::string> columns;
+  for (const auto& field : fields) {
+    if (field.kind == ValueKind::Computed) {
+      columns.insert(columns.end(), field.reads.begin(), field.reads.end());
+    } else if (field.kind != ValueKind::Constant) {
+      columns.push_back(field.source);
+    }
+  }
+  return columns;
+}
 
 namespace {
 
@@ -50,19 +90,37 @@ std::string StringValue(const fb::Field& field) {
   }
 }
 
-Answer FieldValue(const fb::Field& field, const AnswerField& spec) {
+Answer ColumnValue(const fb::Field& field, const AnswerField& spec) {
   switch (spec.kind) {
     case ValueKind::String: return StringValue(field);
     case ValueKind::Float: return field.IsNull() ? 0.0 : field.AsDouble();
     case ValueKind::Integer: return field.IsNull() ? std::int64_t{0} : field.AsInt64();
-    case ValueKind::DateText:
+    default:
       return rtl::FormatDateTime(spec.pattern, FieldDateTime(field), rtl::ServiceFormatSettings());
-    case ValueKind::Constant: break;
   }
-  return spec.source;
 }
 
 }  // namespace
+
+OptionValue RowValue::Empty() const {
+  switch (kind) {
+    case ValueKind::Float: return Number{};
+    case ValueKind::Integer: return std::int32_t{0};
+    case ValueKind::DateText: return rtl::TDateTime{0};
+    default: return std::string();
+  }
+}
+
+OptionValue RowValue::Read(const fb::Statement& row) const {
+  const fb::Field field = row.Field(column);
+  switch (kind) {
+    case ValueKind::Float: return Number{field.IsNull() ? 0.0 : field.AsDouble()};
+    case ValueKind::Integer:
+      return field.IsNull() ? std::int32_t{0} : static_cast<std::int32_t>(field.AsInt64());
+    case ValueKind::DateText: return FieldDateTime(field);
+    default: return StringValue(field);
+  }
+}
 
 rtl::TDateTime FieldDateTime(const fb::Field& field) {
   if (field.IsNull()) return 0;
@@ -81,23 +139,31 @@ rtl::TDateTime FieldDateTime(const fb::Field& field) {
   }
 }
 
-Answer ReadRow(const fb::Statement& statement, const std::vector<AnswerField>& fields) {
-  Answer row = Answer::object();
-  for (const auto& spec : fields) {
-    if (spec.kind == ValueKind::Constant) {
-      row[spec.key] = spec.source;
-      continue;
-    }
-    const fb::Field field = statement.Field(spec.source);  // an unknown column always fails
-    if (!spec.guarded) {
-      row[spec.key] = FieldValue(field, spec);
-      continue;
-    }
+std::optional<Answer> ReadValue(const fb::Statement& statement, const AnswerField& field,
+                                const Options& values) {
+  if (field.kind == ValueKind::Constant) return field.source;
+  if (field.kind == ValueKind::Computed) {
+    if (!field.guarded) return field.compute(statement, values);
     try {
-      row[spec.key] = FieldValue(field, spec);
+      return field.compute(statement, values);
     } catch (const std::exception&) {
-      // a value that cannot be read as a date leaves its key out of this row
+      return std::nullopt;
     }
+  }
+  const fb::Field column = statement.Field(field.source);  // an unknown column always fails
+  if (!field.guarded) return ColumnValue(column, field);
+  try {
+    return ColumnValue(column, field);
+  } catch (const std::exception&) {
+    return std::nullopt;  // a value that cannot be read leaves its key out of this row
+  }
+}
+
+Answer ReadRow(const fb::Statement& statement, const std::vector<AnswerField>& fields,
+               const Options& values) {
+  Answer row = Answer::object();
+  for (const auto& field : fields) {
+    if (auto value = ReadValue(statement, field, values)) row[field.key] = std::move(*value);
   }
   return row;
 }

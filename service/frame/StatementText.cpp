@@ -30,13 +30,21 @@ std::string LogText(const TextPieces& pieces, const Options& options) {
 
 StatementLine StatementLine::When(OptionTest test) const {
   StatementLine copy = *this;
-  if (copy.condition) {
-    copy.condition = [first = std::move(copy.condition),
-                      second = std::move(test)](const Options& o) { return first(o) && second(o); };
-  } else {
-    copy.condition = std::move(test);
-  }
+  copy.condition =
+      copy.condition ? AllOf(std::move(copy.condition), std::move(test)) : std::move(test);
   return copy;
+}
+
+std::vector<std::string> StatementLine::Uses() const {
+  std::vector<std::string> uses = chooserUses;
+  for (const auto& piece : pieces) {
+    if (const auto* ref = std::get_if<OptionRef>(&piece)) uses.push_back(ref->name);
+  }
+  uses.insert(uses.end(), condition.uses.begin(), condition.uses.end());
+  for (const auto& binding : bindings) {
+    uses.insert(uses.end(), binding.value.uses.begin(), binding.value.uses.end());
+  }
+  return uses;
 }
 
 StatementLine StatementLine::Bind(std::string name, ParamSource source) const {
@@ -65,42 +73,76 @@ std::string StatementLine::Text(const Options& options) const {
   return text;
 }
 
-StatementLine ChosenLine(std::function<std::string(const Options&)> chooser) {
+StatementLine ChosenLine(std::vector<std::string> reads,
+                         std::function<std::string(const Options&)> chooser) {
   StatementLine line;
   line.chooser = std::move(chooser);
+  line.chooserUses = std::move(reads);
   return line;
 }
 
 ParamSource DayOf(std::string option) {
-  return [option](const Options& o) -> ParamValue { return fb::ToTimestamp(o.Date(option)).date; };
+  return {{option}, [option](const Options& o) -> ParamValue {
+            return fb::ToTimestamp(o.Date(option)).date;
+          }};
 }
 
 ParamSource TimestampOf(std::string option) {
-  return [option](const Options& o) -> ParamValue { return fb::ToTimestamp(o.Date(option)); };
+  return {{option},
+          [option](const Options& o) -> ParamValue { return fb::ToTimestamp(o.Date(option)); }};
 }
 
 ParamSource TextOf(std::string option) {
-  return [option](const Options& o) -> ParamValue { return o.Text(option); };
+  return {{option}, [option](const Options& o) -> ParamValue { return o.Text(option); }};
 }
 
 ParamSource IntegerOf(std::string option) {
-  return [option](const Options& o) -> ParamValue { return o.Integer(option); };
+  return {{option}, [option](const Options& o) -> ParamValue { return o.Integer(option); }};
+}
+
+ParamSource FloatOf(std::string option) {
+  return {{option}, [option](const Options& o) -> ParamValue { return o.Float(option); }};
 }
 
 OptionTest DateSet(std::string option) {
-  return [option](const Options& o) { return o.Date(option) != 0; };
+  return {{option},
+          [option](const Options& o) { return o.Date(option) != 0; },
+          {{option, rtl::TDateTime{0}}, {option, rtl::EncodeDate(2024, 3, 1)}}};
 }
 
 OptionTest TextNotEmpty(std::string option) {
-  return [option](const Options& o) { return !o.Text(option).empty(); };
+  return {{option},
+          [option](const Options& o) { return !o.Text(option).empty(); },
+          {{option, std::string()}, {option, std::string("X")}}};
 }
 
 OptionTest TextIs(std::string option, std::string text) {
-  return [option, text](const Options& o) { return o.Text(option) == text; };
+  return {{option},
+          [option, text](const Options& o) { return o.Text(option) == text; },
+          {{option, text}, {option, std::string("?")}}};
+}
+
+OptionTest IntegerIs(std::string option, std::int32_t value) {
+  return {{option},
+          [option, value](const Options& o) { return o.Integer(option) == value; },
+          {{option, value}, {option, value == 1 ? 2 : 1}}};
 }
 
 OptionTest Not(OptionTest test) {
-  return [test](const Options& o) { return !test(o); };
+  return {test.uses, [function = test.test](const Options& o) { return !function(o); },
+          test.probes};
+}
+
+OptionTest AllOf(OptionTest first, OptionTest second) {
+  std::vector<std::string> uses = first.uses;
+  uses.insert(uses.end(), second.uses.begin(), second.uses.end());
+  std::vector<Probe> probes = first.probes;
+  probes.insert(probes.end(), second.probes.begin(), second.probes.end());
+  return {std::move(uses),
+          [a = std::move(first.test), b = std::move(second.test)](const Options& o) {
+            return a(o) && b(o);
+          },
+          std::move(probes)};
 }
 
 std::string StatementText::Sql() const {

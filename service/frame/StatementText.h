@@ -1,4 +1,11 @@
 #pragma once
+// Statements declared line by line: conditional lines, bound parameters, the few checked
+// keywords that may be written into the text, paging and count lines.
+//
+// Everything here is a value: declarations are built once when the service starts and then
+// read by any number of calls at the same time. Conditions and parameter sources name the
+// values they read, so a declaration can be checked before any call runs (MethodCheck.h), and
+// conditions name the values that take each of their branches, so a test can run every branch.
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +22,7 @@
 namespace ovisto {
 
 // The value of an option inside a text: in a statement line only checked keywords may stand
-// (everything else is bound); in a log text any option may.
+// (everything else is bound); in a log text any value may.
 struct OptionRef {
   std::string name;
 };
@@ -27,12 +34,43 @@ using TextPieces = std::vector<TextPiece>;
 
 std::string LogText(const TextPieces& pieces, const Options& options);
 
-using OptionTest = std::function<bool(const Options&)>;
+// A value of a call that makes a condition take one of its branches.
+struct Probe {
+  std::string name;
+  OptionValue value;
+};
+
+// A condition over the call's values, with the names it reads and values that take each of its
+// branches.
+struct OptionTest {
+  OptionTest() = default;
+  OptionTest(std::vector<std::string> reads, std::function<bool(const Options&)> function,
+             std::vector<Probe> branchProbes = {})
+      : uses(std::move(reads)), test(std::move(function)), probes(std::move(branchProbes)) {}
+
+  bool operator()(const Options& options) const { return test(options); }
+  explicit operator bool() const { return static_cast<bool>(test); }
+
+  std::vector<std::string> uses;
+  std::function<bool(const Options&)> test;
+  std::vector<Probe> probes;
+};
 
 // A bound value; monostate binds NULL.
 using ParamValue = std::variant<std::monostate, std::int32_t, std::int64_t, double, std::string,
                                 fb::Date, fb::Timestamp>;
-using ParamSource = std::function<ParamValue(const Options&)>;
+
+// Where a bound value comes from, with the names it reads.
+struct ParamSource {
+  ParamSource() = default;
+  ParamSource(std::vector<std::string> reads, std::function<ParamValue(const Options&)> function)
+      : uses(std::move(reads)), value(std::move(function)) {}
+
+  ParamValue operator()(const Options& options) const { return value(options); }
+
+  std::vector<std::string> uses;
+  std::function<ParamValue(const Options&)> value;
+};
 
 struct Binding {
   std::string name;
@@ -44,6 +82,7 @@ struct Binding {
 struct StatementLine {
   TextPieces pieces;
   std::function<std::string(const Options&)> chooser;  // set by ChosenLine
+  std::vector<std::string> chooserUses;
   OptionTest condition;
   std::vector<Binding> bindings;
 
@@ -51,6 +90,8 @@ struct StatementLine {
   StatementLine When(OptionTest test) const;
   StatementLine Bind(std::string name, ParamSource source) const;
   std::string Text(const Options& options) const;
+  // Every name the line reads: keywords, its condition, its chooser and its parameters.
+  std::vector<std::string> Uses() const;
 };
 
 // Line("ORDER BY FECHA ", Opt("O")): fixed texts and checked keywords, joined.
@@ -60,20 +101,24 @@ StatementLine Line(Pieces&&... pieces) {
   (line.pieces.emplace_back(TextPiece(std::forward<Pieces>(pieces))), ...);
   return line;
 }
-// A line whose fixed text is chosen by the options (e.g. one of several groupings).
-StatementLine ChosenLine(std::function<std::string(const Options&)> chooser);
+// A line whose fixed text is chosen by the values it names (e.g. one of several groupings).
+StatementLine ChosenLine(std::vector<std::string> reads,
+                         std::function<std::string(const Options&)> chooser);
 
 // Parameter sources.
-ParamSource DayOf(std::string option);        // the day of a date option, time dropped
-ParamSource TimestampOf(std::string option);  // a date option with its time
+ParamSource DayOf(std::string option);        // the day of a date value, time dropped
+ParamSource TimestampOf(std::string option);  // a date value with its time
 ParamSource TextOf(std::string option);
 ParamSource IntegerOf(std::string option);
+ParamSource FloatOf(std::string option);
 
 // Conditions.
-OptionTest DateSet(std::string option);  // the date option is not 0 (30-12-1899 00:00)
+OptionTest DateSet(std::string option);  // the date is not 0 (30-12-1899 00:00)
 OptionTest TextNotEmpty(std::string option);
 OptionTest TextIs(std::string option, std::string text);  // exact, case-sensitive
+OptionTest IntegerIs(std::string option, std::int32_t value);
 OptionTest Not(OptionTest test);
+OptionTest AllOf(OptionTest first, OptionTest second);
 
 // A statement ready to run: its lines and the values of its parameters.
 struct StatementText {

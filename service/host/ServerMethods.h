@@ -17,8 +17,8 @@ class TOvistoServerMethods : public dsrest::SessionObject {};
 
 // Every published method of TOvistoServerMethods under its name and signature: login,
 // database selection, service information and preferences from `sessionMethods`; the data
-// methods on the data-method frame, and those not offered by this build answering an "ERROR"
-// through the frame.
+// methods of AllDataMethods() on the data-method frame. Each data method's declaration is
+// checked first: a faulty one throws std::logic_error, so the service does not start.
 dsrest::MethodRegistry OvistoServerMethodRegistry(TSessionMethods& sessionMethods,
                                                   const FrameServices& frame);
 

@@ -26,7 +26,8 @@ const DataMethod kGetMarcas = CodeNameList("GetMarcas", "MARCA", "MARCA_", "MARC
 const DataMethod kGetSubfamilias =
     DataMethod("GetSubfamilias")
         .Keys({TextKey("FA")})
-        .KeysAfterSessionValues()
+        .Steps({FrameStep::SessionCheck, FrameStep::SessionValues, FrameStep::OptionKeys,
+                FrameStep::Connection, FrameStep::Statements, FrameStep::SuccessRecord})
         .Statement({Line("SELECT SUBFAMILIA_, NOMBRE "), Line("FROM SUBFAMILIA "),
                     Line("WHERE FAMILIA_=:FAMILIA_")
                         .When(TextNotEmpty("FA"))

@@ -173,8 +173,8 @@ TEST_F(FrameTest, FailuresAnswerErrorAfterWhatWasAddedAndLogAtLevelZero) {
        nullptr, "Los datos de la petición no son un objeto JSON"},
       {"sort injection", R"({"CT":5,"FI":"01-01-2020","O":"ASC; DELETE FROM ITEMS"})", nullptr,
        R"(Valor no permitido en la clave "O": "ASC; DELETE FROM ITEMS" (se admite: ASC, DESC))"},
-      {"sort word with a blank", R"({"CT":5,"FI":"01-01-2020","O":"ASC "})", nullptr,
-       R"(Valor no permitido en la clave "O": "ASC " (se admite: ASC, DESC))"},
+      {"two sort words", R"({"CT":5,"FI":"01-01-2020","O":"ASC DESC"})", nullptr,
+       R"(Valor no permitido en la clave "O": "ASC DESC" (se admite: ASC, DESC))"},
       {"grouping injection",
        R"({"CT":5,"FI":"01-01-2020","GR":"DAY FROM FECHA) AS X FROM RDB$DATABASE --"})", nullptr,
        R"(Valor no permitido en la clave "GR": "DAY FROM FECHA) AS X FROM RDB$DATABASE --" (se admite: YEAR, MONTH, WEEK, DAY, WEEKDAY, YEARDAY, HOUR, MINUTE, SECOND))"},
@@ -268,6 +268,27 @@ TEST_F(FrameTest, DumpsTheStatementWithItsPagingLineAndBoundValuesOnly) {
   EXPECT_EQ(Call(kGetItems, R"({"CT":20,"FI":"01-01-2020"})")["NI"], kAllRows);
 }
 
+TEST_F(FrameTest, KeywordsArePastedTrimmedAndAnEmptySortLeavesTheDatabaseOrder) {
+  struct Case {
+    std::string sort, grouping, orderLine, groupLine;
+  };
+  for (const auto& c : {
+           Case{" desc ", " month", "ORDER BY ID desc",
+                "EXTRACT(month FROM FECHA) AS PARTE, 'month'"},
+           Case{"", "DAY", "ORDER BY ID ", "EXTRACT(DAY FROM FECHA) AS PARTE, 'DAY'"},
+           Case{"  ", "  YEAR  ", "ORDER BY ID ", "EXTRACT(YEAR FROM FECHA) AS PARTE, 'YEAR'"},
+       }) {
+    SCOPED_TRACE("O=[" + c.sort + "] GR=[" + c.grouping + "]");
+    const Answer request = {{"CT", 0}, {"FI", "01-01-2020"}, {"O", c.sort}, {"GR", c.grouping}};
+    const Answer answer = Call(kGetItems, request.dump());
+    ASSERT_FALSE(answer.contains("ERROR")) << answer["ERROR"];
+    EXPECT_EQ(answer["DATA"].size(), static_cast<std::size_t>(kAllRows));
+    EXPECT_EQ(answer["DATA"][0]["id"], c.sort.find("desc") != std::string::npos ? kAllRows : 1);
+    EXPECT_THAT(DumpText(), ::testing::HasSubstr("\r\n" + c.orderLine + "\r\n"));
+    EXPECT_THAT(DumpText(), ::testing::HasSubstr(c.groupLine));
+  }
+}
+
 TEST_F(FrameTest, AFailedDumpIsLoggedAndTheCallGoesOn) {
   services_.dumpFolder = "/dev/null/sql";
   const Answer answer = Call(kGetItems, R"({"CT":2,"FI":"01-01-2020"})");
@@ -294,14 +315,13 @@ TEST_F(FrameTest, ACountFailureAnswersTimeDataAndErrorInThatOrder) {
 
 TEST_F(FrameTest, MethodsMayAddKeysOfTheirOwnAndCountBeforeTheSuccessRecord) {
   DataMethod method = kCountFails;
-  method.CountedBeforeSuccessLog()
-      .BeforeSessionCheck([](Answer& answer) { answer["ANO"] = "2024"; })
-      .AfterRows([](DataCall& call) {
-        auto& statement = call.Open(
-            BuildStatementText({Line("SELECT COUNT(*) AS N FROM ITEMS")}, call.Options()));
-        statement.Fetch();
-        call.Answer()["TOTAL"] = statement.Field("N").AsInt64();
-      });
+  method
+      .Steps({FrameStep::SessionCheck, FrameStep::OptionKeys, FrameStep::SessionValues,
+              FrameStep::Connection, FrameStep::Statements, FrameStep::CountQuery,
+              FrameStep::SuccessRecord})
+      .LeadingKeys({Computed("ANO", {}, [](const Options&) { return Answer("2024"); })})
+      .Answer({Value("TOTAL", Select({Line("SELECT COUNT(*) AS N FROM ITEMS")}),
+                     AsInteger("total", "N"))});
   // The count fails: with the count first there is no success record.
   Answer answer = Call(method, R"({"CT":20})");
   EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ANO", "DATA", "TOTAL", "ERROR"));
@@ -325,11 +345,11 @@ TEST_F(FrameTest, ABodyRunsSeveralStatementsOnTheCallsConnection) {
           .Body([](DataCall& call) {
             const std::vector<AnswerField> fields = {AsString("nombre", "NOMBRE"),
                                                      AsFloat("precio", "PRECIO")};
-            auto& first = call.Open(BuildStatementText(
+            auto first = call.Open(BuildStatementText(
                 {Line("SELECT NOMBRE, PRECIO FROM ITEMS WHERE ID = :ID").Bind("ID", TextOf("ID"))},
                 call.Options()));
             call.Answer()["DATA"] = call.ReadRows(first, fields);
-            auto& second = call.Open(BuildStatementText(
+            auto second = call.Open(BuildStatementText(
                 {Line("SELECT NOMBRE, PRECIO FROM ITEMS WHERE ID = 3")}, call.Options()));
             call.Answer()["OTRO"] = call.ReadRows(second, fields);
           })

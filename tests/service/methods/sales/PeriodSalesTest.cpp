@@ -290,7 +290,6 @@ TEST_F(PeriodSalesTest, WordsPastedIntoTheStatementOutsideTheirListAreRefusedBef
   };
   const std::vector<Case> cases = {
       {"GetVentasFechas", {{"GR", "DAY FROM FECHACIERRE) AS AGRUPAR FROM RDB$DATABASE --"}}},
-      {"GetVentasFechas", {{"GR", " DAY"}}},
       {"GetVentasFechas", {{"GR", "DAY"}, {"O", "DESC, 1"}}},
       {"GetComprasFechas", {{"GR", "QUARTER"}}},
       {"GetVentasFechas", {{"GR", "MILLISECOND"}}},
@@ -303,11 +302,14 @@ TEST_F(PeriodSalesTest, WordsPastedIntoTheStatementOutsideTheirListAreRefusedBef
     EXPECT_THAT(answer.value("ERROR", ""), HasSubstr("Valor no permitido en la clave"))
         << c.options.dump();
   }
-  // Every allowed word passes the check and reaches the (missing) database.
+  // Every allowed word passes the check and reaches the (missing) database: in any case, with
+  // blanks around it, and an empty sort direction (the database's own order).
   for (const char* unit : {"YEAR", "MONTH", "WEEK", "DAY", "WEEKDAY", "YEARDAY", "HOUR", "MINUTE",
-                           "SECOND", "month"}) {
-    const Json answer =
-        Call("GetVentasFechas", {{"GR", unit}, {"O", "ASC"}, {"CT", 0}, {"FI", "01-03-2024"}});
+                           "SECOND", "month", " DAY "}) {
+    const Json answer = Call("GetVentasFechas", {{"GR", unit},
+                                                 {"O", std::string(unit) == "DAY" ? "" : " asc"},
+                                                 {"CT", 0},
+                                                 {"FI", "01-03-2024"}});
     EXPECT_THAT(answer.value("ERROR", ""), ::testing::Not(HasSubstr("Valor no permitido"))) << unit;
     EXPECT_THAT(answer.value("ERROR", ""), HasSubstr("erp.fdb")) << unit;
   }

@@ -1,0 +1,40 @@
+#include "service/methods/DataMethods.h"
+#include "service/methods/sales/PeriodSales.h"
+
+namespace ovisto {
+
+DataMethodList SalesMethods() {
+  static const DataMethod kGetUltimoDiaVentas = UnavailableMethod("GetUltimoDiaVentas", false);
+  static const DataMethod kGetSituacionGlobal = UnavailableMethod("GetSituacionGlobal");
+  static const DataMethod kGetDocumentosLineasDto = UnavailableMethod("GetDocumentosLineasDto");
+  static const DataMethod kGetVentasClientes = UnavailableMethod("GetVentasClientes");
+  static const DataMethod kGetDescuentosCabeceraClientes =
+      UnavailableMethod("GetDescuentosCabeceraClientes");
+  static const DataMethod kGetVentasLineas = UnavailableMethod("GetVentasLineas");
+  static const DataMethod kGetVentasAgrupadas = UnavailableMethod("GetVentasAgrupadas");
+  static const DataMethod kGetDocumentosVenta = UnavailableMethod("GetDocumentosVenta");
+  static const DataMethod kGetInvitaciones = UnavailableMethod("GetInvitaciones");
+  static const DataMethod kGetDocumentoVenta = UnavailableMethod("GetDocumentoVenta");
+  static const DataMethod kGetBuscar = UnavailableMethod("GetBuscar");
+  static const DataMethod kGetCliente = UnavailableMethod("GetCliente");
+  return {
+      &kGetUltimoDiaVentas,
+      &kGetSituacionGlobal,
+      &kGetVentasFechas,
+      &kGetComprasFechas,
+      &kGetDocumentosLineasDto,
+      &kGetVentasClientes,
+      &kGetDescuentosCabeceraClientes,
+      &kGetVentasLineas,
+      &kGetAlbaranesAgrupados,
+      &kGetAlbaranesDetalle,
+      &kGetVentasAgrupadas,
+      &kGetDocumentosVenta,
+      &kGetInvitaciones,
+      &kGetDocumentoVenta,
+      &kGetBuscar,
+      &kGetCliente,
+  };
+}
+
+}  // namespace ovisto
