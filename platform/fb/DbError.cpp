@@ -28,4 +28,9 @@ DbError DbError::WithContext(std::string context) const {
   return DbError(std::move(context), serverText_, gdsCodes_, sqlCode_);
 }
 
+std::string MessageOf(const std::exception& error) {
+  if (const auto* database = dynamic_cast<const DbError*>(&error)) return database->ServerText();
+  return error.what();
+}
+
 }  // namespace ovisto::fb

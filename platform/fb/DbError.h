@@ -45,4 +45,8 @@ class DbError : public std::runtime_error {
   int sqlCode_;
 };
 
+// What a user is told of a failure: for a DbError the server's own text (our context, the
+// statement or the connection string, stays out), for anything else what().
+std::string MessageOf(const std::exception& error);
+
 }  // namespace ovisto::fb

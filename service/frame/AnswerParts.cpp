@@ -97,10 +97,8 @@ class GuardedPart : public AnswerPartBase {
   void Run(CallScope& call, Answer& target) const override {
     try {
       for (const auto& part : parts_) part->Run(call, target);
-    } catch (const fb::DbError& error) {
-      call.LogSwallowedFailure(errorName_ + " error: " + error.ServerText());
     } catch (const std::exception& error) {
-      call.LogSwallowedFailure(errorName_ + " error: " + error.what());
+      call.LogSwallowedFailure(errorName_ + " error: " + fb::MessageOf(error));
     }
   }
   void Describe(PartDescription& description) const override { DescribeParts(parts_, description); }

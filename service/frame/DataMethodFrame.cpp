@@ -29,15 +29,6 @@ std::string ToAscii(std::string_view utf8) {
   return ascii;
 }
 
-// What a client is told of a failure: a database failure by the database's own message, our
-// context (the statement, the connection string) stays out of it.
-std::string FailureMessage(const std::exception& error) {
-  if (const auto* database = dynamic_cast<const fb::DbError*>(&error)) {
-    return database->ServerText();
-  }
-  return error.what();
-}
-
 // Writes a statement's text to its dump file; a failure is a warning and the call goes on.
 void DumpStatementText(const FrameServices& services, const std::string& fileName,
                        const StatementText& text, const DataCall& call,
@@ -67,7 +58,7 @@ class FrameCall : public CallScope {
         if (!RunStep(step)) break;
       }
     } catch (const std::exception& error) {
-      Fail(FailureMessage(error));
+      Fail(fb::MessageOf(error));
     } catch (...) {
       Fail("Error desconocido");
     }

@@ -14,7 +14,7 @@ namespace ovisto {
 
 OvistoService::OvistoService()
     : data_(StartupSteps()),
-      minVersion_([this] { return data_.minimumErpDatabaseVersion.ToString(); }),
+      minVersion_(BDMinVersionText(versionInfo_)),
       frame_{data_, minVersion_, data_.DataRoot() / "sql", AdminConnectionSettings()},
       sessionMethods_(SessionMethodsContext{
           data_,

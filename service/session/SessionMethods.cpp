@@ -98,7 +98,7 @@ std::optional<TUsuarioLogin> TSessionMethods::CheckUsuario(
     code = kUserFound;
     return user;
   } catch (const std::exception& error) {
-    context_.log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, error.what());
+    context_.log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, fb::MessageOf(error));
     return std::nullopt;
   }
 }
@@ -133,9 +133,9 @@ Json TSessionMethods::LoginJSON(dsrest::Session& session, const std::string& usD
       answer["ERROR"] = text;
     }
   } catch (const std::exception& error) {
-    answer["ERROR"] = error.what();
+    answer["ERROR"] = fb::MessageOf(error);
     context_.log.WriteLog(LogLevel::Error, login, kLogSystem,
-                          std::string("Error en LoginJSON - ") + error.what());
+                          std::string("Error en LoginJSON - ") + fb::MessageOf(error));
   }
   return answer;
 }
@@ -168,7 +168,7 @@ Json TSessionMethods::GetListaBD(dsrest::Session& session) {
       list.push_back(Json{{"id", -1}, {"descripcion", "No hay bases de datos seleccionables"}});
   } catch (const std::exception& error) {
     context_.log.WriteLog(LogLevel::Error, *login, kLogSystem,
-                          std::string("GetListaBD: ") + error.what());
+                          std::string("GetListaBD: ") + fb::MessageOf(error));
   }
   return list;
 }
@@ -210,9 +210,9 @@ Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id,
       return answer;
     }
   } catch (const std::exception& error) {
-    answer["ERROR"] = error.what();
+    answer["ERROR"] = fb::MessageOf(error);
     context_.log.WriteLog(LogLevel::Error, logUser, kLogSystem,
-                          std::string("SeleccionarBD: ") + error.what());
+                          std::string("SeleccionarBD: ") + fb::MessageOf(error));
     return answer;
   }
 
@@ -236,11 +236,11 @@ Json TSessionMethods::SeleccionarBD(dsrest::Session& session, std::int32_t id,
     answer["OK"] = "true";
     answer["PREFS"] = std::move(prefs);
   } catch (const fb::DbError& error) {
-    const std::string text = std::string("Error EIBError abriendo BD: ") + error.what();
+    const std::string text = std::string("Error EIBError abriendo BD: ") + fb::MessageOf(error);
     context_.log.WriteLog(LogLevel::Error, kLogSystem, connection->descripcion, text);
     answer["ERROR"] = text;
   } catch (const std::exception& error) {
-    const std::string text = std::string("Error abriendo BD: ") + error.what();
+    const std::string text = std::string("Error abriendo BD: ") + fb::MessageOf(error);
     context_.log.WriteLog(LogLevel::Error, kLogSystem, connection->descripcion, text);
     answer["ERROR"] = text;
   }
@@ -320,7 +320,7 @@ bool TSessionMethods::SavePrefs(dsrest::Session& session, const std::string& usD
     return stored;
   } catch (const std::exception& error) {
     context_.log.WriteLog(LogLevel::Error, logUser, kLogPrefs,
-                          std::string("Error guardando preferecias: ") + error.what());
+                          std::string("Error guardando preferecias: ") + fb::MessageOf(error));
     return false;
   }
 }

@@ -26,4 +26,8 @@ TVersionValues FGetVersionInfo(TAppVersionInfo& versionInfo, LogWriter& log) {
   return values;
 }
 
+std::function<std::string()> BDMinVersionText(const TAppVersionInfo& versionInfo) {
+  return [&versionInfo] { return versionInfo.QueryStringValue("BDMinVersion"); };
+}
+
 }  // namespace ovisto

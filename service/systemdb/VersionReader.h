@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "shared/log/LogWriter.h"
 #include "shared/version/Version.h"
@@ -22,5 +24,10 @@ struct TVersionValues {
 // followed by the level-0 record "TOvistoData::FGetVersionInfo <message>"; the product version
 // keeps what was read before the failure. Raises nothing.
 TVersionValues FGetVersionInfo(TAppVersionInfo& versionInfo, LogWriter& log);
+
+// The "BDMinVersion" text as `versionInfo` holds it when asked (empty when the block or the value
+// is missing): the ERP version check reads it at each check and handles a text that is no
+// version itself. `versionInfo` must outlive the function and be set up (FGetVersionInfo).
+std::function<std::string()> BDMinVersionText(const TAppVersionInfo& versionInfo);
 
 }  // namespace ovisto

@@ -37,6 +37,15 @@ COMMIT;
 INSERT INTO ITEMS VALUES (1, 'Peña ñ', 2.5, 12, '2024-03-05 17:04:09', '05-03-2024');
 INSERT INTO ITEMS VALUES (2, NULL, NULL, NULL, NULL, 'no es fecha');
 INSERT INTO ITEMS VALUES (3, 'suma', 0.1e0 + 0.2e0, -4, '2024-12-25 00:00:00', NULL);
+CREATE TABLE LINEAS (
+  ITEM_ID INTEGER NOT NULL,
+  N INTEGER NOT NULL,
+  TEXTO VARCHAR(20),
+  IMPORTE DOUBLE PRECISION);
+COMMIT;
+INSERT INTO LINEAS VALUES (1, 2, 'segunda', 1.5);
+INSERT INTO LINEAS VALUES (1, 1, 'primera', 2);
+INSERT INTO LINEAS VALUES (2, 1, NULL, 4);
 )sql";
 constexpr int kPaddingRows = 22;  // rows 4..25, so there are 25 in all
 constexpr int kAllRows = 25;
@@ -360,15 +369,38 @@ TEST_F(FrameTest, ABodyRunsSeveralStatementsOnTheCallsConnection) {
   EXPECT_THAT(log_.Records(), ElementsAre(LogRecord{2, "ana", "7-Tienda", "GetVarios 1", true}));
 }
 
-TEST_F(FrameTest, ConnectionFailureAnswersTheDatabaseError) {
-  session_.Set("PARAM_DATABASE", "127.0.0.1:" + dbFolder_->File("no-such.fdb"));
-  const Answer answer = Call(kGetItems, R"({"CT":5,"FI":"01-01-2020"})");
-  EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR"));
-  EXPECT_THAT(answer["ERROR"].get<std::string>(), ::testing::HasSubstr("no-such.fdb"));
-  EXPECT_THAT(
-      log_.Records(),
-      ElementsAre(LogRecord{0, "ana", "Tienda",
-                            "GetItemsPrueba error: " + answer["ERROR"].get<std::string>(), false}));
+TEST_F(FrameTest, DatabaseFailuresAnswerTheDatabasesOwnMessage) {
+  const std::string missing = dbFolder_->File("no-such.fdb");
+  struct Case {
+    const char* what;
+    std::function<void(testing::MapSession&)> change;
+    const DataMethod* method;
+    std::string message;
+  };
+  const DataMethod unknownTable = DataMethod("GetTablaDesconocida")
+                                      .Statement({Line("SELECT X FROM NO_SUCH")})
+                                      .ErrorLog(ErrorRecord::WriteLog);
+  const std::vector<Case> cases = {
+      {"attach", [&](auto& s) { s.Set("PARAM_DATABASE", "127.0.0.1:" + missing); }, &kGetItems,
+       "I/O error during \"open\" operation for file \"" + missing +
+           "\"; Error while trying to open file; No such file or directory"},
+      {"prepare", nullptr, &unknownTable,
+       "Dynamic SQL Error; SQL error code = -204; Table unknown; NO_SUCH; At line 1, column 15"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    log_.Take();
+    if (c.change) c.change(session_);
+    const Answer answer = Call(*c.method, R"({"CT":5,"FI":"01-01-2020"})");
+    EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR"));
+    EXPECT_EQ(answer["ERROR"], c.message);
+    // The record carries the same text: our context (the statement, the connection string)
+    // reaches neither.
+    EXPECT_THAT(
+        log_.Records(),
+        ElementsAre(LogRecord{0, "ana", "Tienda", c.method->name + " error: " + c.message, false}));
+  }
 }
 
 TEST_F(FrameTest, AMethodWithoutKeysTakesAnyRequestText) {
@@ -398,6 +430,146 @@ TEST_F(FrameTest, ConcurrentCallsEachUseTheirOwnConnection) {
     EXPECT_EQ(answers[i]["NI"], kAllRows);
   }
   EXPECT_EQ(log_.Records().size(), static_cast<std::size_t>(kCalls));
+}
+
+// A header and its lines: the header's name is carried into the line statement as a bound value.
+const DataMethod kGetDocumento =
+    DataMethod("GetDocumento")
+        .Keys({IntegerKey("ID", 0).Required("Debe especificar un id")})
+        .Answer(
+            {Rows("DATA",
+                  Select({Line("SELECT ID, NOMBRE FROM ITEMS WHERE ID <= :ID ORDER BY ID DESC")
+                              .Bind("ID", IntegerOf("ID"))})
+                      .Dump("query_cab.sql"),
+                  {AsInteger("id", "ID"), AsString("nombre", "NOMBRE")})
+                 .FirstRowOnly()
+                 .Carry({IntegerValue("ID_CAB", "ID"), TextValue("NOMBRE_CAB", "NOMBRE")})
+                 .Each({Rows("lineas",
+                             Select({Line("SELECT N, TEXTO, CAST(:NOMBRE AS VARCHAR(40)) AS CAB "),
+                                     Line("FROM LINEAS WHERE ITEM_ID = :ID_CAB ORDER BY N")
+                                         .Bind("NOMBRE", TextOf("NOMBRE_CAB"))
+                                         .Bind("ID_CAB", IntegerOf("ID_CAB"))})
+                                 .Dump("query_lin.sql"),
+                             {AsInteger("n", "N"), AsString("texto", "TEXTO"),
+                              AsString("cabecera", "CAB")}),
+                        Rows("notas", Select({Line("SELECT TEXTO FROM LINEAS WHERE ITEM_ID = -1")}),
+                             {AsString("texto", "TEXTO")})})})
+        .SuccessLog("GetDocumento ", Opt("ID"));
+
+TEST_F(FrameTest, AHeaderWithItsLinesAndAnEmptyNestedList) {
+  struct Case {
+    int id;
+    std::string data;
+    bool linesRun;
+  };
+  const std::vector<Case> cases = {
+      {1,
+       R"([{"id":1,"nombre":"Pe\u00f1a \u00f1","lineas":[{"n":1,"texto":"primera","cabecera":"Pe\u00f1a \u00f1"},)"
+       R"({"n":2,"texto":"segunda","cabecera":"Pe\u00f1a \u00f1"}],"notas":[]}])",
+       true},
+      // The first row only: item 3, whose lines are none.
+      {3, R"([{"id":3,"nombre":"suma","lineas":[],"notas":[]}])", true},
+      // No header: the line statement never runs.
+      {0, "[]", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::filesystem::remove_all(services_.dumpFolder);
+    log_.Take();
+    const Answer answer = Call(kGetDocumento, "{\"ID\":" + std::to_string(c.id) + "}");
+    EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "DATA"));
+    EXPECT_EQ(dsrest::WriteJson(answer["DATA"]), c.data);
+    EXPECT_TRUE(std::filesystem::exists(services_.dumpFolder / "query_cab.sql"));
+    EXPECT_EQ(std::filesystem::exists(services_.dumpFolder / "query_lin.sql"), c.linesRun);
+    EXPECT_THAT(
+        log_.Records(),
+        ElementsAre(LogRecord{2, "ana", "7-Tienda", "GetDocumento " + std::to_string(c.id), true}));
+  }
+}
+
+// Figures on the answer object from several statements, a grouped list and a guarded part.
+const DataMethod kGetResumen =
+    DataMethod("GetResumen")
+        .Keys({TextKey("TX")})
+        .Answer({
+            Values(Select({Line("SELECT SUM(PRECIO) AS TOTAL, COUNT(*) AS N FROM ITEMS")}),
+                   {FloatValue("TOTAL", "TOTAL"), IntegerValue("N", "N")}),
+            Values(Select({Line("SELECT ITEM_ID, IMPORTE FROM LINEAS")}),
+                   {FloatValue("IMPORTE_1", "IMPORTE").OnlyRowsWhere("ITEM_ID", 1)})
+                .SummedOverRows(),
+            Computed("total", {"TOTAL", "N"},
+                     [](const Options& v) { return Answer(v.Float("TOTAL") * v.Integer("N")); }),
+            Computed("importe_1", {"IMPORTE_1"},
+                     [](const Options& v) { return Answer(v.Float("IMPORTE_1")); }),
+            Value("sin_fila", Select({Line("SELECT PRECIO FROM ITEMS WHERE ID < 0")}),
+                  AsFloat("precio", "PRECIO"))
+                .OnlyWithRow(),
+            Value("fecha_sin_fila", Select({Line("SELECT FECHA FROM ITEMS WHERE ID < 0")}),
+                  AsDateText("fecha", "FECHA", "dd/mm/yyyy")),
+            When(TextIs("TX", "S"),
+                 {Computed("s", {}, [](const Options&) { return Answer("S"); })}),
+            Grouped("grupos",
+                    Select({Line("SELECT I.ID, I.NOMBRE, L.N, L.TEXTO FROM ITEMS I "),
+                            Line("LEFT JOIN LINEAS L ON L.ITEM_ID = I.ID "),
+                            Line("WHERE I.ID <= 3 ORDER BY I.ID, L.N")}),
+                    Grouping{"ID",
+                             {FromRow("item", {"ID", "NOMBRE"},
+                                      [](const fb::Statement& row, const Options&) {
+                                        return Answer(row.Field("ID").AsString() + " - " +
+                                                      row.Field("NOMBRE").AsString());
+                                      })},
+                             "lineas",
+                             {Constant("n", "0")},
+                             {AsInteger("n", "N"), AsString("texto", "TEXTO")},
+                             ColumnNotNull("N")}),
+            Guarded("GetParteFallida",
+                    {Computed("antes", {}, [](const Options&) { return Answer(true); }),
+                     Value("nunca", Select({Line("SELECT X FROM NO_SUCH")}), AsString("x", "X"))}),
+            Computed("despues", {}, [](const Options&) { return Answer(true); }),
+        })
+        .SuccessLog("GetResumen");
+
+TEST_F(FrameTest, FiguresGroupsAndAGuardedPartOfOneAnswer) {
+  for (const bool flag : {false, true}) {
+    SCOPED_TRACE(flag);
+    log_.Take();
+    const Answer answer = Call(kGetResumen, flag ? R"({"TX":"S"})" : "{}");
+    std::vector<std::string> keys = {"TIMEST", "total", "importe_1", "fecha_sin_fila",
+                                     "grupos", "antes", "despues"};
+    if (flag) keys.insert(keys.begin() + 4, "s");
+    EXPECT_THAT(Keys(answer), ::testing::ElementsAreArray(keys));
+    EXPECT_EQ(dsrest::WriteJson(answer["total"]), "70");  // (2.5 + 0.3) * 25
+    EXPECT_EQ(answer["importe_1"], 3.5);
+    EXPECT_EQ(answer["fecha_sin_fila"], "30-12-1899");
+    // Item 1 with its two lines, item 2 with one, item 3 with none: the lead entry alone.
+    EXPECT_EQ(
+        dsrest::WriteJson(answer["grupos"]),
+        R"([{"item":"1 - Pe\u00f1a \u00f1","lineas":[{"n":"0"},{"n":1,"texto":"primera"},)"
+        R"({"n":2,"texto":"segunda"}]},{"item":"2 - ","lineas":[{"n":"0"},{"n":1,"texto":""}]},)"
+        R"({"item":"3 - suma","lineas":[{"n":"0"}]}])");
+    const auto records = log_.Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].level, 0);
+    EXPECT_EQ(records[0].origin, "7-Tienda");
+    EXPECT_THAT(records[0].text, ::testing::StartsWith("GetParteFallida error: Dynamic SQL Error"));
+    EXPECT_EQ(records[1], (LogRecord{2, "ana", "7-Tienda", "GetResumen", true}));
+  }
+}
+
+TEST_F(FrameTest, AnUnavailableMethodAnswersBeforeReadingTheSessionOrConnecting) {
+  const DataMethod method = UnavailableMethod("GetFuturo");
+  session_.Set("PARAM_DATABASE", "127.0.0.1:" + dbFolder_->File("no-such.fdb"));
+  session_.Erase("BD_ID");
+  const Answer answer = Call(method, "no es JSON");
+  EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR"));
+  EXPECT_EQ(answer["ERROR"], "El método GetFuturo no está disponible en este servicio");
+  EXPECT_THAT(log_.Records(),
+              ElementsAre(LogRecord{0, "", "0--",
+                                    "GetFuturo error: El método GetFuturo no está disponible en "
+                                    "este servicio",
+                                    true}));
+  session_.Erase("LOGIN");
+  EXPECT_THAT(Keys(Call(method, "")), ElementsAre("TIMEST"));
 }
 
 }  // namespace

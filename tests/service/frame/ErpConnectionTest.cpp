@@ -89,6 +89,7 @@ TEST_F(CheckVersionBDTest, AcceptsTheDatabaseWhenTheVersionsCannotBeRead) {
   for (const auto& c :
        {Case{"no APP_VERSION", unversioned_, "9.0.6.0", "APP_VERSION"},
         Case{"three parts", versioned_, "9.0.6", "9.0.6"},
+        Case{"no minimum in the version block", versioned_, "", "''"},
         Case{"not a number", versioned_, "9.0.x.0", "'x'"},
         Case{"no database", "127.0.0.1:" + folder_->File("none.fdb"), "9.0.6.0", "none.fdb"}}) {
     SCOPED_TRACE(c.what);

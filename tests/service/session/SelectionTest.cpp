@@ -83,6 +83,16 @@ TEST_F(SelectionTest, RefusedSelectionsLeaveNoDatabaseSelected) {
   }
 }
 
+TEST_F(SelectionTest, ADatabaseFailureAnswersTheDatabasesOwnMessageAfterThePrefix) {
+  ASSERT_FALSE(Login("jdoe", "Secreto1").contains("ERROR"));
+  const std::string path = Erp(6).substr(std::string("127.0.0.1:").size());
+  const std::string expected =
+      "Error EIBError abriendo BD: I/O error during \"open\" operation for file \"" + path +
+      "\"; Error while trying to open file; No such file or directory";
+  EXPECT_EQ(Select(6).value("ERROR", ""), expected);
+  EXPECT_TRUE(log_.Has(0, expected));
+}
+
 TEST_F(SelectionTest, AnotherProfilesConnectionIsRefusedEvenWhenActive) {
   ASSERT_FALSE(Login("solo", "pw").contains("ERROR"));
   EXPECT_EQ(Select(1).value("ERROR", ""), "No se encuentra la conexión con ID 1");

@@ -50,7 +50,8 @@ void SessionFixture::MakeSharedDatabases() {
   const std::string old =
       CreateTestDatabase(shared->folder, "erp_old.fdb", ErpScript("9, 0, 5, 9"));
   const std::string currentPath = shared->folder.File("erp_current.fdb");
-  shared->erp = {{1, current}, {2, second}, {5, old}};
+  shared->erp = {
+      {1, current}, {2, second}, {5, old}, {6, "127.0.0.1:" + shared->folder.File("missing.fdb")}};
   shared->system->Execute(
       "INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('VENTAS', 'Ventas');\n"
       "INSERT INTO PERFIL (PERFIL_, NOMBRE) VALUES ('SINBD', 'Sin bases');\n"

@@ -54,6 +54,18 @@ TEST(VersionReaderTest, UnreadableBlockFallsBackWithTwoErrorRecords) {
   EXPECT_EQ(records[1].text, records[2].text);
 }
 
+TEST(VersionReaderTest, TheMinimumErpVersionIsReadAtEachCheck) {
+  TAppVersionInfo info;
+  RecordingLog log;
+  FGetVersionInfo(info, log);
+  const auto minimum = BDMinVersionText(info);
+  EXPECT_EQ(minimum(), "9.0.6.0");
+  // A program without the block: no text, which the version check takes as unreadable (it then
+  // accepts the database and logs why) instead of a built-in minimum.
+  info.SetFileName("/nonexistent/OvistoSVC");
+  EXPECT_EQ(minimum(), "");
+}
+
 TEST(VersionReaderTest, DottedTextTable) {
   EXPECT_EQ(ParseDottedVersion("1.0.1.0").ToString(), "1.0.1.0");
   EXPECT_EQ(ParseDottedVersion("10.20.30.400").ToString(), "10.20.30.400");
