@@ -53,15 +53,25 @@ icu::UnicodeString DecodeDroppingMalformed(std::string_view utf8) {
   return text;
 }
 
+// ICU makes its normaliser on first use; taking it once here, under the guard of a static, orders
+// that first use before every request thread's (ICU's own guard is invisible to ThreadSanitizer).
+const icu::Normalizer2* NfdNormalizer() {
+  static const icu::Normalizer2* const normalizer = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    return U_SUCCESS(status) ? nfd : nullptr;
+  }();
+  return normalizer;
+}
+
 }  // namespace
 
 std::string SanitizeParams(std::string_view utf8) {
   UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
   const icu::UnicodeString source = DecodeDroppingMalformed(utf8);
   icu::UnicodeString decomposed;
-  if (U_SUCCESS(status)) nfd->normalize(source, decomposed, status);
-  if (U_FAILURE(status)) decomposed = source;
+  if (const icu::Normalizer2* nfd = NfdNormalizer()) nfd->normalize(source, decomposed, status);
+  if (decomposed.isEmpty() || U_FAILURE(status)) decomposed = source;
 
   icu::UnicodeString kept;
   for (int32_t i = 0; i < decomposed.length(); i = decomposed.moveIndex32(i, 1)) {
