@@ -21,7 +21,7 @@
 #include "service/frame/Options.h"
 #include "service/session/Decrypt.h"
 #include "service/session/Preferences.h"
-#include "service/systemdb/PasswordHash.h"
+#include "shared/security/PasswordHash.h"
 
 namespace ovisto {
 namespace {

@@ -7,7 +7,7 @@
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
 #include "service/systemdb/EmbeddedSql.h"
-#include "service/systemdb/PasswordHash.h"
+#include "shared/security/PasswordHash.h"
 
 namespace ovisto {
 namespace {
