@@ -231,7 +231,9 @@ TEST_F(PasswordCheckTest, APlainTextPasswordLogsOnOnceAndIsThenStoredHashed) {
       EXPECT_TRUE(IsPasswordHash(after)) << after;
       EXPECT_TRUE(VerifyPassword(c.plain, after));
       // Hashed once: a later login leaves the hash as it is.
-      if (IsPasswordHash(before)) EXPECT_EQ(after, before);
+      if (IsPasswordHash(before)) {
+        EXPECT_EQ(after, before);
+      }
     }
   }
   EXPECT_FALSE(log_.Has(0, "No se ha podido guardar"));

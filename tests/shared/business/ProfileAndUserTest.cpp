@@ -145,7 +145,9 @@ TEST_F(PerfilUsuarioTest, UserInsertAndUpdateStoreAHashOfThePassword) {
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(IsPasswordHash(*stored)) << *stored;
     EXPECT_TRUE(VerifyPassword(c.verifies, *stored));
-    if (c.kept) EXPECT_EQ(*stored, *c.kept);
+    if (c.kept) {
+      EXPECT_EQ(*stored, *c.kept);
+    }
     EXPECT_EQ(user.GetPass(), *stored);
   }
 }
