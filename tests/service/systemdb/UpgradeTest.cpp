@@ -42,6 +42,17 @@ class UpgradeTest : public SystemDatabaseFixture {
     TakeRecords();
   }
 
+  // USUARIO as the first schema left it (plain passwords in an 8-character column, no unique
+  // login index), holding the rows `inserts` adds.
+  void MakeUsersOld(const std::string& inserts) {
+    Execute(DefaultFile(), R"(
+      DROP INDEX UK_USUARIO_LOGIN_UPPER;
+      DELETE FROM USUARIO;
+      ALTER TABLE USUARIO DROP PASS;
+      ALTER TABLE USUARIO ADD PASS VARCHAR(8) NOT NULL;
+    )" + inserts);
+  }
+
   std::vector<std::string> ScriptRecords() {
     std::vector<std::string> texts;
     for (const auto& record : TakeRecords()) {
@@ -72,13 +83,8 @@ TEST_F(UpgradeTest, RunsTheScriptsAboveTheStoredVersionInNumberOrder) {
 }
 
 TEST_F(UpgradeTest, OldSchemaGetsBothBuildScriptsAndItsPlainPasswordsHashed) {
-  // A database as the first schema left it: plain passwords in an 8-character column.
   CreateAt(0, 5, 0, 0);
-  Execute(DefaultFile(), R"(
-    DROP INDEX UK_USUARIO_LOGIN_UPPER;
-    DELETE FROM USUARIO;
-    ALTER TABLE USUARIO DROP PASS;
-    ALTER TABLE USUARIO ADD PASS VARCHAR(8) NOT NULL;
+  MakeUsersOld(R"(
     INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('ADMIN', 'admin', 'tulip', 'GERENTE');
     INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('ANA', 'ana', 'x9', 'GERENTE');
   )");
@@ -100,11 +106,7 @@ TEST_F(UpgradeTest, OldSchemaGetsBothBuildScriptsAndItsPlainPasswordsHashed) {
 // and the unique login index waits until they are renamed.
 TEST_F(UpgradeTest, LoginsDifferingOnlyInCaseAreHashedLoggedAndLeftWithoutTheIndex) {
   CreateAt(1, 0, 0, 0);
-  Execute(DefaultFile(), R"(
-    DROP INDEX UK_USUARIO_LOGIN_UPPER;
-    DELETE FROM USUARIO;
-    ALTER TABLE USUARIO DROP PASS;
-    ALTER TABLE USUARIO ADD PASS VARCHAR(8) NOT NULL;
+  MakeUsersOld(R"(
     INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('ADMIN', 'admin', 'tulip', 'GERENTE');
     INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('ANA1', 'ana', 'uno', 'GERENTE');
     INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('ANA2', 'ANA', 'dos', 'GERENTE');
