@@ -60,10 +60,11 @@ LoginChoice ChooseLoginRow(std::string_view login, const std::optional<std::stri
   if (rows.empty()) return LoginChoice{.code = kUserUnknown};
   if (rows.size() == 1) return Checked(password, rows, 0);
 
-  const std::string login8(login);
-  log.WriteLog(LogLevel::Warning, kLogSystem, kLogSystem,
-               "El login " + login8 + " coincide con varios usuarios sin distinguir mayúsculas: " +
-                   DescribeRows(rows));
+  const std::string loginText(login);
+  log.WriteLog(
+      LogLevel::Warning, kLogSystem, kLogSystem,
+      "El login " + loginText +
+          " coincide con varios usuarios sin distinguir mayúsculas: " + DescribeRows(rows));
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].login == login) return Checked(password, rows, i);
   }
@@ -73,7 +74,7 @@ LoginChoice ChooseLoginRow(std::string_view login, const std::optional<std::stri
     if (choice.code != kUserFound) continue;
     if (opened) {
       log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem,
-                   "El login " + login8 +
+                   "El login " + loginText +
                        " no distingue a un solo usuario: la contraseña vale para más de uno");
       return LoginChoice{.code = kUserLookupFailed};
     }
