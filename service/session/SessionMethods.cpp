@@ -20,8 +20,8 @@
 #include "service/frame/ErpConnection.h"
 #include "service/frame/Options.h"
 #include "service/session/Decrypt.h"
+#include "service/session/PasswordCheck.h"
 #include "service/session/Preferences.h"
-#include "service/systemdb/PasswordHash.h"
 
 namespace ovisto {
 namespace {
@@ -69,34 +69,18 @@ std::optional<TUsuarioLogin> TSessionMethods::CheckUsuario(
       code = kUserUnknown;
       return std::nullopt;
     }
-    std::optional<TUsuarioLogin> user;
-    std::string storedHash;
-    context_.systemDb([&](fb::Database& database) {
-      fb::Transaction transaction(database, {.readOnly = true});
-      fb::Statement select(transaction,
-                           "SELECT USUARIO_, LOGIN, PASS, PERFIL_ FROM USUARIO "
-                           "WHERE UPPER(LOGIN) = UPPER(CAST(:LOGIN AS VARCHAR(200)))");
-      select.SetText("LOGIN", rtl::ToUpperAscii(login));
-      select.Execute();
-      if (select.Fetch()) {
-        user = TUsuarioLogin{select["USUARIO_"].AsString(), select["LOGIN"].AsString(),
-                             select["PERFIL_"].AsString()};
-        storedHash = select["PASS"].AsString();
-      }
-      select.Close();
-      transaction.Commit();
-    });
-    if (!user) {
-      code = kUserUnknown;
-      return std::nullopt;
-    }
+    std::vector<LoginRow> rows;
+    context_.systemDb([&](fb::Database& database) { rows = ReadLoginRows(database, login); });
     // The scrambled password arrives as 8-bit text; hashes are made of the UTF-8 text.
-    if (!password || !VerifyPassword(rtl::Cp1252ToUtf8(*password), storedHash)) {
-      code = kUserWrongPassword;
-      return std::nullopt;
-    }
-    code = kUserFound;
-    return user;
+    std::optional<std::string> utf8Password;
+    if (password) utf8Password = rtl::Cp1252ToUtf8(*password);
+    const LoginChoice choice = ChooseLoginRow(login, utf8Password, rows, context_.log);
+    if (choice.code != kUserLookupFailed) code = choice.code;
+    if (!choice.row) return std::nullopt;
+    const LoginRow& row = rows[*choice.row];
+    // An older system database kept it in the clear: from now on it is stored hashed.
+    if (choice.plainText) StorePasswordHash(context_.systemDb, context_.log, row, *utf8Password);
+    return TUsuarioLogin{row.usuario, row.login, row.perfil};
   } catch (const std::exception& error) {
     context_.log.WriteLog(LogLevel::Error, kLogSystem, kLogSystem, fb::MessageOf(error));
     return std::nullopt;

@@ -80,9 +80,11 @@ class TSessionMethods {
 
   // The password; nothing when the scrambled text cannot be undone (the failure is logged).
   std::optional<std::string> Decrypt(std::string_view scrambled);
-  // Looks the login up without regard to case and checks the password against the stored hash.
-  // `code`: kUserFound with the user, kUserUnknown, kUserWrongPassword (also for no password),
-  // or left as the caller set it when the lookup failed (logged).
+  // Looks the login up without regard to case and checks the password against the stored hash
+  // (PasswordCheck.h: which row among logins differing only in case, the plain text of an older
+  // database, stored hashed after its first login). `code`: kUserFound with the user,
+  // kUserUnknown, kUserWrongPassword (also for no password), or left as the caller set it when
+  // the lookup failed or could not tell the user (logged).
   std::optional<TUsuarioLogin> CheckUsuario(std::string_view login,
                                             const std::optional<std::string>& password, int& code);
 

@@ -226,6 +226,11 @@ void SystemDatabase::RunScript(const TUpgradeScript& script, const TVersion& ver
   insert.SetInt32("V_COMPILACION", version.build);
   insert.Execute();
   transaction.Commit();
+
+  if (script.finishStep) {
+    script.finishStep(database_,
+                      [this](LogLevel level, std::string_view text) { Log(level, text); });
+  }
 }
 
 void SystemDatabase::OpenConfig() {

@@ -4,10 +4,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/fb/Database.h"
+#include "platform/fb/Script.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
 #include "service/systemdb/EmbeddedSql.h"
-#include "service/systemdb/PasswordHash.h"
+#include "shared/security/PasswordHash.h"
 
 namespace ovisto {
 namespace {
@@ -47,6 +49,58 @@ void HashPlainPasswords(fb::Transaction& transaction) {
   }
 }
 
+// Groups of USUARIO rows whose logins are equal in upper case, as "ana (usuario ANA1), ANA
+// (usuario ANA2)": one text per group.
+std::vector<std::string> LoginCollisions(fb::Database& database) {
+  std::vector<std::string> groups;
+  fb::Transaction transaction(database, {.readOnly = true});
+  {
+    fb::Statement select(transaction,
+                         "SELECT UPPER(LOGIN) AS LOGIN_KEY, LOGIN, USUARIO_ FROM USUARIO\n"
+                         "WHERE UPPER(LOGIN) IN (SELECT UPPER(LOGIN) FROM USUARIO\n"
+                         "                       GROUP BY UPPER(LOGIN) HAVING COUNT(*) > 1)\n"
+                         "ORDER BY 1, 2, 3");
+    select.Execute();
+    std::string key;
+    while (select.Fetch()) {
+      const std::string rowKey = select["LOGIN_KEY"].AsString();
+      const std::string row =
+          select["LOGIN"].AsString() + " (usuario " + select["USUARIO_"].AsString() + ")";
+      if (groups.empty() || rowKey != key) {
+        groups.push_back(row);
+        key = rowKey;
+      } else {
+        groups.back() += ", " + row;
+      }
+    }
+  }
+  transaction.Commit();
+  return groups;
+}
+
+// V_1_00_01_000, once the passwords are hashed: logins unique regardless of case. A database
+// whose logins already differ only in case keeps them (the login tells those users apart by
+// the exact login or by the password) and goes without the index; the colliding logins are
+// logged so that the operator can rename them.
+void BuildLoginIndex(fb::Database& database, const UpgradeLog& log) {
+  try {
+    const std::vector<std::string> collisions = LoginCollisions(database);
+    if (collisions.empty()) {
+      fb::RunScript(database, EmbeddedSql("V_1_00_01_000.index.sql"));
+      return;
+    }
+    log(LogLevel::Warning,
+        "No se crea el índice único de LOGIN: hay logins que solo se distinguen por mayúsculas "
+        "y minúsculas. Renómbrelos");
+    for (const std::string& group : collisions) {
+      log(LogLevel::Warning, "Logins que solo se distinguen por mayúsculas: " + group);
+    }
+  } catch (const std::exception& error) {
+    log(LogLevel::Error,
+        std::string("No se ha podido crear el índice único de LOGIN: ") + error.what());
+  }
+}
+
 // Digits only, at least `minimumDigits` of them.
 bool ParsePart(std::string_view text, std::size_t minimumDigits, std::int32_t& value) {
   if (text.size() < minimumDigits) return false;
@@ -83,7 +137,8 @@ TFScriptsDB::TFScriptsDB(std::string seedPassword) {
       TUpgradeScript{.name = "V_1_00_01_000",
                      .schemaSql = std::string(EmbeddedSql("V_1_00_01_000.schema.sql")),
                      .dataSql = {},
-                     .dataStep = HashPlainPasswords});
+                     .dataStep = HashPlainPasswords,
+                     .finishStep = BuildLoginIndex});
 }
 
 }  // namespace ovisto

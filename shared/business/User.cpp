@@ -1,9 +1,11 @@
 #include "shared/business/User.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
+#include "shared/security/PasswordHash.h"
 
 namespace ovisto {
 namespace {
@@ -59,11 +61,11 @@ std::int32_t TUsuario::Load(fb::Transaction& transaction) {
                       [this](fb::Statement& query) { query.SetText("USUARIO_", codigo_); });
 }
 
-void TUsuario::BindValues(fb::Statement& statement) const {
+void TUsuario::BindValues(fb::Statement& statement, const std::string& storedPass) const {
   statement.SetText("USUARIO_", codigo_);
   statement.SetText("NOMBRE", nombre_);
   statement.SetText("LOGIN", login_);
-  statement.SetText("PASS", pass_);
+  statement.SetText("PASS", storedPass);
   statement.SetText("NOMBRE_COMPLETO", nombreCompleto_);
   statement.SetText("EMAIL", email_);
   statement.SetText("EMAILCC", emailCC_);
@@ -75,16 +77,20 @@ void TUsuario::BindValues(fb::Statement& statement) const {
 }
 
 std::int32_t TUsuario::Insert(fb::Transaction& transaction) {
+  std::string storedPass = PasswordToStore(pass_);
   const std::int32_t rows =
-      Execute(transaction, kInsert, [this](fb::Statement& s) { BindValues(s); });
+      Execute(transaction, kInsert, [&](fb::Statement& s) { BindValues(s, storedPass); });
+  pass_ = std::move(storedPass);
   ResetFlags();
   return rows;
 }
 
 std::int32_t TUsuario::Update(fb::Transaction& transaction) {
   if (perfil_.GetCodigo().empty()) throw std::runtime_error("Debe seleccionar un perfil");
+  std::string storedPass = PasswordToStore(pass_);
   const std::int32_t rows =
-      Execute(transaction, kUpdate, [this](fb::Statement& s) { BindValues(s); });
+      Execute(transaction, kUpdate, [&](fb::Statement& s) { BindValues(s, storedPass); });
+  pass_ = std::move(storedPass);
   if (rows > 0) MarkLoaded();
   return rows;
 }

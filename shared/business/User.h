@@ -1,8 +1,10 @@
 #pragma once
 
 // One user who may log on: a row of USUARIO with the code of its profile. The key comes from
-// the caller (no NextId). The password is carried exactly as the caller set it (hashing is
-// the business of the login and system-database code); it is never logged or shown here.
+// the caller (no NextId). PASS always receives a hash (shared/security/PasswordHash.h): Insert
+// and Update store the hash of the password set with SetPass, or the value itself when it
+// already is a hash (a user loaded and written back); the object then carries that hash. The
+// password is never logged or shown here.
 
 #include <cstdint>
 #include <string>
@@ -21,7 +23,8 @@ class TUsuario : public TObjetoGestion {
   // The seven texts of the row (NULL reads as empty; a missing column throws fb::DbError),
   // then the profile is cleared and takes the row's PERFIL_ unless it is NULL or missing.
   void LoadFromDataSet(const fb::Statement& row) override;
-  // Writes PERFIL_ as NULL when the profile code is empty.
+  // Writes PERFIL_ as NULL when the profile code is empty. Hashing failures throw
+  // std::runtime_error before any SQL.
   std::int32_t Insert(fb::Transaction& transaction) override;
   std::int32_t Load(fb::Transaction& transaction) override;
   std::int32_t Delete(fb::Transaction& transaction) override;
@@ -49,7 +52,8 @@ class TUsuario : public TObjetoGestion {
   const TPerfil& GetPerfil() const { return perfil_; }
 
  private:
-  void BindValues(fb::Statement& statement) const;
+  // Binds the row's values, PASS as `storedPass`.
+  void BindValues(fb::Statement& statement, const std::string& storedPass) const;
 
   std::string codigo_;
   std::string nombre_;

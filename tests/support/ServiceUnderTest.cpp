@@ -12,7 +12,7 @@
 #include "service/host/ServerMethods.h"
 #include "service/host/SessionStoreValues.h"
 #include "service/session/SessionMethods.h"
-#include "service/systemdb/PasswordHash.h"
+#include "shared/security/PasswordHash.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PasswordScramble.h"
 #include "tests/support/TestDatabase.h"

@@ -7,8 +7,8 @@
 #include "platform/fb/Database.h"
 #include "platform/fb/Script.h"
 #include "platform/rtl/IniFile.h"
-#include "service/systemdb/PasswordHash.h"
 #include "service/systemdb/SystemDatabase.h"
+#include "shared/security/PasswordHash.h"
 #include "tests/support/TestDatabase.h"
 
 namespace ovisto::testing {

@@ -1,6 +1,7 @@
-/* Schema 1.0.1.0, structure: room for password hashes in USUARIO.PASS and logins unique
-   regardless of case. Each change is made only when it is still missing, so the script
-   can run again after a failure. The upgrade code then stores every password as its hash. */
+/* Schema 1.0.1.0, structure: room for password hashes in USUARIO.PASS. Made only when it is
+   still missing, so the script can run again after a failure. The upgrade code then stores
+   every password as its hash, and only after that makes logins unique regardless of case
+   (V_1_00_01_000.index.sql). */
 
 SET TERM ^ ;
 
@@ -13,13 +14,6 @@ BEGIN
                  AND RF.RDB$FIELD_NAME = 'PASS'
                  AND F.RDB$CHARACTER_LENGTH < 200)) THEN
     EXECUTE STATEMENT 'ALTER TABLE USUARIO ALTER COLUMN PASS TYPE VARCHAR(200)';
-END^
-
-EXECUTE BLOCK AS
-BEGIN
-  IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES
-                   WHERE RDB$INDEX_NAME = 'UK_USUARIO_LOGIN_UPPER')) THEN
-    EXECUTE STATEMENT 'CREATE UNIQUE INDEX UK_USUARIO_LOGIN_UPPER ON USUARIO COMPUTED BY (UPPER(LOGIN))';
 END^
 
 SET TERM ; ^

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "service/systemdb/PasswordHash.h"
+#include "shared/security/PasswordHash.h"
 #include "tests/support/TestDatabase.h"
 
 namespace ovisto::testing {

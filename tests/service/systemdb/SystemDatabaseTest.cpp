@@ -7,8 +7,8 @@
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
-#include "service/systemdb/PasswordHash.h"
 #include "service/systemdb/UpgradeScripts.h"
+#include "shared/security/PasswordHash.h"
 #include "tests/service/systemdb/SystemDatabaseFixture.h"
 #include "tests/support/TestDatabase.h"
 

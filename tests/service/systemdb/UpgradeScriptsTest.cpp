@@ -39,7 +39,11 @@ TEST(ScriptsTest, BuildScriptsAreInNumberOrderAndEmbedded) {
   ASSERT_EQ(scripts.Scripts().size(), 2u);
   EXPECT_EQ(scripts.Scripts()[0].name, "V_1_00_00_000");
   EXPECT_EQ(scripts.Scripts()[1].name, "V_1_00_01_000");
-  EXPECT_NE(scripts.Scripts()[1].schemaSql.find("UK_USUARIO_LOGIN_UPPER"), std::string::npos);
+  // The unique login index waits until the passwords are hashed.
+  EXPECT_EQ(scripts.Scripts()[1].schemaSql.find("UK_USUARIO_LOGIN_UPPER"), std::string::npos);
+  EXPECT_TRUE(scripts.Scripts()[1].finishStep);
+  EXPECT_NE(EmbeddedSql("V_1_00_01_000.index.sql").find("UK_USUARIO_LOGIN_UPPER"),
+            std::string::npos);
   EXPECT_NE(SystemDatabaseCreationScript().find("CREATE TABLE PERF_CONEX"), std::string::npos);
   EXPECT_THROW(EmbeddedSql("V_9_99_99_999.sql"), std::out_of_range);
 }

@@ -2,8 +2,8 @@
 
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
-#include "service/systemdb/PasswordHash.h"
 #include "service/systemdb/UpgradeScripts.h"
+#include "shared/security/PasswordHash.h"
 #include "tests/service/systemdb/SystemDatabaseFixture.h"
 
 namespace ovisto::testing {
@@ -42,6 +42,17 @@ class UpgradeTest : public SystemDatabaseFixture {
     TakeRecords();
   }
 
+  // USUARIO as the first schema left it (plain passwords in an 8-character column, no unique
+  // login index), holding the rows `inserts` adds.
+  void MakeUsersOld(const std::string& inserts) {
+    Execute(DefaultFile(), R"(
+      DROP INDEX UK_USUARIO_LOGIN_UPPER;
+      DELETE FROM USUARIO;
+      ALTER TABLE USUARIO DROP PASS;
+      ALTER TABLE USUARIO ADD PASS VARCHAR(8) NOT NULL;
+    )" + inserts);
+  }
+
   std::vector<std::string> ScriptRecords() {
     std::vector<std::string> texts;
     for (const auto& record : TakeRecords()) {
@@ -72,13 +83,8 @@ TEST_F(UpgradeTest, RunsTheScriptsAboveTheStoredVersionInNumberOrder) {
 }
 
 TEST_F(UpgradeTest, OldSchemaGetsBothBuildScriptsAndItsPlainPasswordsHashed) {
-  // A database as the first schema left it: plain passwords in an 8-character column.
   CreateAt(0, 5, 0, 0);
-  Execute(DefaultFile(), R"(
-    DROP INDEX UK_USUARIO_LOGIN_UPPER;
-    DELETE FROM USUARIO;
-    ALTER TABLE USUARIO DROP PASS;
-    ALTER TABLE USUARIO ADD PASS VARCHAR(8) NOT NULL;
+  MakeUsersOld(R"(
     INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('ADMIN', 'admin', 'tulip', 'GERENTE');
     INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('ANA', 'ana', 'x9', 'GERENTE');
   )");
@@ -93,6 +99,57 @@ TEST_F(UpgradeTest, OldSchemaGetsBothBuildScriptsAndItsPlainPasswordsHashed) {
   // Logins differing only in case are refused from now on.
   EXPECT_ANY_THROW(Execute(
       DefaultFile(), "INSERT INTO USUARIO (USUARIO_, LOGIN, PASS) VALUES ('B', 'ANA', 'h');"));
+}
+
+// An older program allowed logins that differ only in case. The upgrade must not lock anybody
+// out: the passwords are hashed all the same, the version is stored, the collisions are logged
+// and the unique login index waits until they are renamed.
+TEST_F(UpgradeTest, LoginsDifferingOnlyInCaseAreHashedLoggedAndLeftWithoutTheIndex) {
+  CreateAt(1, 0, 0, 0);
+  MakeUsersOld(R"(
+    INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('ADMIN', 'admin', 'tulip', 'GERENTE');
+    INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('ANA1', 'ana', 'uno', 'GERENTE');
+    INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('ANA2', 'ANA', 'dos', 'GERENTE');
+    INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('PEPE1', 'Pepe', 'p1', 'GERENTE');
+    INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('PEPE2', 'pepe', 'p2', 'GERENTE');
+  )");
+  ASSERT_TRUE(Make()->FOpenBDOvisto());
+
+  const std::vector<LogRecord> records = TakeRecords();
+  std::vector<std::string> lines;
+  for (const LogRecord& record : records) {
+    lines.push_back(std::to_string(record.level) + "|" + record.text);
+    for (const std::string password : {"tulip", "uno", "dos", "p1", "p2"}) {
+      EXPECT_EQ(record.text.find(password), std::string::npos) << record.text;
+    }
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "2|Ejecutando script V_1_00_01_000",
+                       "1|No se crea el índice único de LOGIN: hay logins que solo se distinguen "
+                       "por mayúsculas y minúsculas. Renómbrelos",
+                       "1|Logins que solo se distinguen por mayúsculas: ANA (usuario ANA2), ana "
+                       "(usuario ANA1)",
+                       "1|Logins que solo se distinguen por mayúsculas: Pepe (usuario PEPE1), pepe "
+                       "(usuario PEPE2)",
+                   }));
+  EXPECT_EQ(Query(DefaultFile(), "SELECT * FROM APP_VERSION"), (Rows{{"1", "0", "1", "0"}}));
+  const Rows users = Query(DefaultFile(), "SELECT USUARIO_, PASS FROM USUARIO ORDER BY USUARIO_");
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"ADMIN", "tulip"}, {"ANA1", "uno"}, {"ANA2", "dos"}, {"PEPE1", "p1"}, {"PEPE2", "p2"}};
+  ASSERT_EQ(users.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].first);
+    EXPECT_EQ(users[i][0], expected[i].first);
+    EXPECT_TRUE(VerifyPassword(expected[i].second, users[i][1])) << users[i][1];
+  }
+  EXPECT_EQ(
+      Query(DefaultFile(),
+            "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UK_USUARIO_LOGIN_UPPER'"),
+      (Rows{{"0"}}));
+
+  // Reached: the next start runs nothing and writes nothing.
+  ASSERT_TRUE(Make()->FOpenBDOvisto());
+  EXPECT_TRUE(TakeRecords().empty());
 }
 
 TEST_F(UpgradeTest, ScriptThatFailedHalfWayRunsAgainOnceTheCauseIsFixed) {

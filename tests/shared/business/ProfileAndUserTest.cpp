@@ -8,6 +8,7 @@
 #include "platform/fb/Statement.h"
 #include "shared/business/Profile.h"
 #include "shared/business/User.h"
+#include "shared/security/PasswordHash.h"
 #include "tests/shared/business/BusinessObjectFlags.h"
 #include "tests/shared/business/SystemTablesTest.h"
 
@@ -91,13 +92,64 @@ TEST_F(PerfilUsuarioTest, UserUpdateAndDeleteWriteTheRow) {
   user.SetModified(true);
   ASSERT_EQ(user.Update(Tx()), 1);
   EXPECT_EQ(FlagsOf(user), (Flags{false, false, true}));
-  EXPECT_EQ(
-      Scalar("SELECT EMAIL || '|' || PASS || '|' || PERFIL_ FROM USUARIO WHERE USUARIO_ = 'ADMIN'"),
-      "otra@x.es|n'ueva|CAJA");
+  EXPECT_EQ(Scalar("SELECT EMAIL || '|' || PERFIL_ FROM USUARIO WHERE USUARIO_ = 'ADMIN'"),
+            "otra@x.es|CAJA");
+  EXPECT_TRUE(
+      VerifyPassword("n'ueva", *Scalar("SELECT PASS FROM USUARIO WHERE USUARIO_ = 'ADMIN'")));
 
   ASSERT_EQ(user.Delete(Tx()), 1);
   EXPECT_EQ(FlagsOf(user), (Flags{false, false, false}));
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM USUARIO WHERE USUARIO_ = 'ADMIN'"), "0");
+}
+
+// Every writer of USUARIO stores a hash: what the user object writes is the hash of the password
+// it was given, or the given value itself when that already is a hash (a row loaded and written
+// back); the object then carries what was stored.
+TEST_F(PerfilUsuarioTest, UserInsertAndUpdateStoreAHashOfThePassword) {
+  const std::string existing = HashPassword("previa", 1000);
+  Run("INSERT INTO USUARIO (USUARIO_, LOGIN, PASS, PERFIL_) VALUES ('HASHED', 'hashed', '" +
+      existing + "', 'CAJA')");
+  struct Case {
+    const char* what;
+    const char* code;
+    bool insert;
+    std::optional<std::string> pass;  // none: the loaded value is written back
+    std::string verifies;             // the password the stored hash is of
+    std::optional<std::string> kept;  // the stored value when it must be this one exactly
+  };
+  const Case cases[] = {
+      {"insert, plain password", "N1", true, "clave", "clave", std::nullopt},
+      {"insert, non-ASCII password", "N2", true, "contraseña", "contraseña", std::nullopt},
+      {"insert, empty password", "N3", true, "", "", std::nullopt},
+      {"insert, a hash already", "N4", true, existing, "previa", existing},
+      {"update, plain password", "ADMIN", false, "n'ueva", "n'ueva", std::nullopt},
+      {"update, a hash already", "ADMIN", false, existing, "previa", existing},
+      {"update, loaded hash written back", "HASHED", false, std::nullopt, "previa", existing},
+      {"update, loaded plain text written back", "SINPERF", false, std::nullopt, "clave",
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TUsuario user;
+    user.SetCodigo(c.code);
+    if (c.insert) {
+      user.SetLogin(c.code);
+    } else {
+      ASSERT_EQ(user.Load(Tx()), 1);
+      user.GetPerfil().SetCodigo("CAJA");
+    }
+    if (c.pass) user.SetPass(*c.pass);
+    ASSERT_EQ(c.insert ? user.Insert(Tx()) : user.Update(Tx()), 1);
+    const std::optional<std::string> stored =
+        Scalar("SELECT PASS FROM USUARIO WHERE USUARIO_ = '" + std::string(c.code) + "'");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(IsPasswordHash(*stored)) << *stored;
+    EXPECT_TRUE(VerifyPassword(c.verifies, *stored));
+    if (c.kept) {
+      EXPECT_EQ(*stored, *c.kept);
+    }
+    EXPECT_EQ(user.GetPass(), *stored);
+  }
 }
 
 TEST_F(PerfilUsuarioTest, UserLoadFromDataSetNeedsTheSevenTextsButNotTheProfile) {

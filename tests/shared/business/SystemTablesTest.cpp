@@ -8,9 +8,12 @@
 namespace ovisto::testing {
 
 std::string SystemTablesTest::Script() {
-  std::string script = rtl::ReadFileOrEmpty(OVISTO_SYSTEM_TABLES_SQL);
-  if (script.empty())
-    throw std::runtime_error(std::string("no fixture script at ") + OVISTO_SYSTEM_TABLES_SQL);
+  std::string script;
+  for (const char* file : {OVISTO_SYSTEM_TABLES_SQL, OVISTO_SYSTEM_TABLES_UPGRADE_SQL}) {
+    const std::string text = rtl::ReadFileOrEmpty(file);
+    if (text.empty()) throw std::runtime_error(std::string("no fixture script at ") + file);
+    script += text + "\n";
+  }
   return script;
 }
 

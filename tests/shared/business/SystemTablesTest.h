@@ -15,7 +15,8 @@ namespace ovisto::testing {
 // own transaction, rolled back at its end, so each test starts from empty tables.
 class SystemTablesTest : public SuiteDatabase<SystemTablesTest> {
  public:
-  // The system database's own creation script.
+  // The system database's own creation script and the structure its upgrade adds (room for
+  // password hashes), as the service leaves the tables.
   static std::string Script();
 
  protected:

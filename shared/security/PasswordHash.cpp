@@ -1,4 +1,4 @@
-#include "service/systemdb/PasswordHash.h"
+#include "shared/security/PasswordHash.h"
 
 #include <charconv>
 #include <optional>
@@ -8,6 +8,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+#include <openssl/sha.h>
 
 namespace ovisto {
 namespace {
@@ -55,6 +56,14 @@ Bytes Derive(std::string_view password, const Bytes& salt, int iterations, std::
                         static_cast<int>(out.size()), out.data()) != 1) {
     throw std::runtime_error("PKCS5_PBKDF2_HMAC failed");
   }
+  return out;
+}
+
+// SHA-256 of the text: compared instead of the texts themselves, so that the time taken
+// depends on neither length nor the place of the first difference.
+Bytes Digest(std::string_view text) {
+  Bytes out(SHA256_DIGEST_LENGTH);
+  SHA256(reinterpret_cast<const unsigned char*>(text.data()), text.size(), out.data());
   return out;
 }
 
@@ -115,6 +124,23 @@ bool VerifyPassword(std::string_view password, std::string_view encoded) {
 
 bool IsPasswordHash(std::string_view text) {
   return Parse(text).has_value();
+}
+
+std::string PasswordToStore(std::string_view pass) {
+  if (IsPasswordHash(pass)) return std::string(pass);
+  return HashPassword(pass);
+}
+
+StoredPasswordMatch MatchStoredPassword(std::string_view password, std::string_view stored) {
+  if (IsPasswordHash(stored)) {
+    return VerifyPassword(password, stored) ? StoredPasswordMatch::Hash : StoredPasswordMatch::None;
+  }
+  if (stored.empty()) return StoredPasswordMatch::None;
+  const Bytes given = Digest(password);
+  const Bytes kept = Digest(stored);
+  return CRYPTO_memcmp(given.data(), kept.data(), given.size()) == 0
+             ? StoredPasswordMatch::PlainText
+             : StoredPasswordMatch::None;
 }
 
 }  // namespace ovisto

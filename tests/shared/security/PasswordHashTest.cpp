@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "service/systemdb/PasswordHash.h"
+#include "shared/security/PasswordHash.h"
 
 namespace ovisto {
 namespace {
@@ -59,6 +59,46 @@ TEST(PasswordHashTest, VerifyTable) {
     if (!c.expected && c.password == "tulip" && c.stored != tulip) {
       EXPECT_FALSE(IsPasswordHash(c.stored)) << c.what;
     }
+  }
+}
+
+TEST(PasswordHashTest, StoredPasswordMatchTable) {
+  const std::string tulip = HashPassword("tulip", kFast);
+  struct Case {
+    const char* what;
+    std::string password;
+    std::string stored;
+    StoredPasswordMatch expected;
+  };
+  const Case cases[] = {
+      {"hash, right password", "tulip", tulip, StoredPasswordMatch::Hash},
+      {"hash, wrong password", "tulipa", tulip, StoredPasswordMatch::None},
+      {"hash, its own text as password", tulip, tulip, StoredPasswordMatch::None},
+      {"plain text, right password", "tulip", "tulip", StoredPasswordMatch::PlainText},
+      {"plain text, case differs", "Tulip", "tulip", StoredPasswordMatch::None},
+      {"plain text, longer password", "tulip1", "tulip", StoredPasswordMatch::None},
+      {"plain text, shorter password", "tuli", "tulip", StoredPasswordMatch::None},
+      {"plain text, non-ASCII", "contraseña", "contraseña", StoredPasswordMatch::PlainText},
+      {"plain text, empty password", "", "tulip", StoredPasswordMatch::None},
+      {"empty stored, empty password", "", "", StoredPasswordMatch::None},
+      {"empty stored, any password", "tulip", "", StoredPasswordMatch::None},
+      {"damaged hash compared as text", "$pbkdf2-sha256$", "$pbkdf2-sha256$",
+       StoredPasswordMatch::PlainText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(MatchStoredPassword(c.password, c.stored), c.expected);
+  }
+}
+
+TEST(PasswordHashTest, PasswordToStoreHashesAnythingButAHash) {
+  const std::string hash = HashPassword("tulip", kFast);
+  EXPECT_EQ(PasswordToStore(hash), hash);
+  for (const std::string plain : {"tulip", "", "$pbkdf2-sha256$", "contraseña"}) {
+    SCOPED_TRACE(plain);
+    const std::string stored = PasswordToStore(plain);
+    EXPECT_TRUE(IsPasswordHash(stored)) << stored;
+    EXPECT_TRUE(VerifyPassword(plain, stored));
   }
 }
 
