@@ -22,9 +22,9 @@ namespace {
 
 constexpr const char* kPassword = "Cl'ave-1";
 
-class LoginTest : public ::testing::Test {
+class ErpLoginTest : public ::testing::Test {
  protected:
-  LoginTest() {
+  ErpLoginTest() {
     TOvistoData::Options options;
     options.paths = &folders_.Paths();
     options.serviceController = std::make_unique<testing::FakeService>();
@@ -67,7 +67,7 @@ class LoginTest : public ::testing::Test {
   QString message_;
 };
 
-TEST_F(LoginTest, OnlyTheAdministratorsOwnPasswordOpensTheDoor) {
+TEST_F(ErpLoginTest, OnlyTheAdministratorsOwnPasswordOpensTheDoor) {
   struct Case {
     const char* name;
     QString user;
@@ -102,13 +102,13 @@ TEST_F(LoginTest, OnlyTheAdministratorsOwnPasswordOpensTheDoor) {
   EXPECT_EQ(LogContent().find("ave-1"), std::string::npos) << "no password is ever logged";
 }
 
-TEST_F(LoginTest, ADatabaseThatCannotBeOpenedFailsBeforeAnyDialog) {
+TEST_F(ErpLoginTest, ADatabaseThatCannotBeOpenedFailsBeforeAnyDialog) {
   EXPECT_THROW(data_->LoginAlmacen("127.0.0.1", erp_.Path() + ".missing"), fb::DbError);
   EXPECT_FALSE(data_->AlmacenBD().IsConnected());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(LoginTest, TheDialogStartsOnThePasswordAndKeysMoveAsTheyDid) {
+TEST_F(ErpLoginTest, TheDialogStartsOnThePasswordAndKeysMoveAsTheyDid) {
   TFLogin login(nullptr);
   login.show();
   testing::ProcessEventsUntil([&] { return login.isVisible(); });
