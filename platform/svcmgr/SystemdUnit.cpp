@@ -42,6 +42,10 @@ std::string SystemdUnitText(const std::filesystem::path& binaryPath) {
          "ExecStart=" +
          QuoteExecWord(std::filesystem::absolute(binaryPath).string()) +
          "\n"
+         "Group=" +
+         std::string(kServiceGroupName) +
+         "\n"
+         "UMask=0002\n"
          "Restart=on-failure\n"
          "RestartSec=2\n"
          "\n"

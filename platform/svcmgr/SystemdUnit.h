@@ -7,6 +7,9 @@ namespace ovisto::svcmgr {
 
 // The unit of the service: ovisto.service, Type=notify, started at boot.
 inline constexpr const char* kServiceUnitName = "ovisto.service";
+// The group the service runs with. The console's users belong to it too, so that both
+// programs may append to the log (see shared/log/SharedLogFile.h).
+inline constexpr const char* kServiceGroupName = "ovisto";
 
 // Folder of the unit file: OVISTO_SYSTEMD_UNIT_DIR when set, else /etc/systemd/system.
 std::filesystem::path SystemdUnitFolder();

@@ -1,25 +1,17 @@
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <memory>
-#include <string>
 #include <string_view>
 
-#include "platform/rtl/IniFile.h"
+#include "shared/data/DataModuleForm.h"
 #include "shared/log/LogFile.h"
-#include "shared/log/LogWriter.h"
-#include "shared/version/Version.h"
 
 namespace ovisto {
 
-class TVistaPaths;
-
-// The service's data module: fixed names, the folder tree below the common application-data
-// folder (the data root), the log writers and the three version values. One instance per
-// process, created first at start-up.
-class TOvistoData : public LogWriter {
+// The service's data module: the shared form (names, folders, ini file, version values) with
+// the service's log, which rotates its file. One instance per process, created first at
+// start-up.
+class TOvistoData : public TOvistoDataForm {
  public:
   // What the system-database layer does at construction, in this order: fill the three
   // version values (FGetVersionInfo), then open, create or upgrade the system database
@@ -29,13 +21,10 @@ class TOvistoData : public LogWriter {
     std::function<bool(TOvistoData&)> openSystemDatabase;
   };
 
-  // Resolves the folders through `paths` (the process-wide instance by default), creates the
-  // product folder, the certificate folder and the log folder, opens the log, then runs the
-  // start-up steps. Raises nothing of its own.
+  // Builds the shared form through `paths` (the process-wide instance by default), opens the
+  // log (creating the log folder), then runs the start-up steps. Raises nothing of its own.
   explicit TOvistoData(StartupSteps steps = {}, TVistaPaths* paths = nullptr);
   ~TOvistoData() override;
-  TOvistoData(const TOvistoData&) = delete;
-  TOvistoData& operator=(const TOvistoData&) = delete;
 
   // One record of the log (WriteLogBD adds the connection to the origin); never throws.
   // Level Debug is written only while the debug gate answers true.
@@ -48,39 +37,9 @@ class TOvistoData : public LogWriter {
   // module exists, '-' from then on.
   void UseServiceDateSeparator() { log_.SetDateSeparator('-'); }
 
-  const std::string& ProductCode() const { return productCode_; }            // "OVST"
-  const std::string& UpperProductWord() const { return upperProductWord_; }  // "OVISTO"
-  const std::string& ProductWord() const { return productWord_; }            // "Ovisto"
-  const std::filesystem::path& ProgramFolder() const { return programFolder_; }
-  const std::filesystem::path& DataRoot() const { return dataRoot_; }
-  rtl::IniFile& Ini() { return ini_; }  // data root/OVST.ini; safe from any thread
-  const std::string& SystemDatabaseFileName() const { return systemDatabaseFileName_; }
-  const std::filesystem::path& DefaultSystemDatabaseFolder() const {
-    return defaultSystemDatabaseFolder_;
-  }
-  const std::filesystem::path& CertificateFolder() const { return certificateFolder_; }
-  const std::filesystem::path& LogFolder() const { return logFolder_; }
   const std::filesystem::path& LogFilePath() const { return log_.Path(); }
 
-  // Set by the version reader at start-up, read-only afterwards.
-  TVersion productVersion;
-  TVersion systemDatabaseVersion;
-  TVersion minimumErpDatabaseVersion;
-
  private:
-  struct Folders;
-  TOvistoData(const Folders& folders, StartupSteps steps);
-
-  const std::string productCode_;
-  const std::string upperProductWord_;
-  const std::string productWord_;
-  std::filesystem::path programFolder_;
-  std::filesystem::path dataRoot_;
-  rtl::IniFile ini_;
-  std::string systemDatabaseFileName_;
-  std::filesystem::path defaultSystemDatabaseFolder_;
-  std::filesystem::path certificateFolder_;
-  std::filesystem::path logFolder_;
   LogFile log_;
 };
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/fb/ConnectionSettings.h"
+#include "shared/systemdb/AdminConnection.h"
 
 namespace ovisto {
 
@@ -12,19 +12,7 @@ namespace ovisto {
 inline constexpr std::string_view kDefaultSeedPassword = "tulip";
 inline constexpr const char* kSeedPasswordVariable = "OVISTO_SEED_PASSWORD";
 
-// The database administrator's password: environment OVISTO_DB_PASSWORD, default
-// fb::kDefaultAdminPassword. Never log or show it.
-inline constexpr const char* kDbPasswordVariable = "OVISTO_DB_PASSWORD";
-
-// The value of the environment variable when it is set and not empty, else `fallback`: how
-// every setting of the service with a built-in default is read.
-std::string SettingFromEnvironment(const char* variable, std::string_view fallback);
-
 // OVISTO_SEED_PASSWORD when set and not empty, else kDefaultSeedPassword.
 std::string SeedPassword();
-
-// SYSDBA with the password of OVISTO_DB_PASSWORD (when set and not empty) or the default,
-// character set WIN1252.
-fb::ConnectionSettings AdminConnectionSettings();
 
 }  // namespace ovisto

@@ -9,9 +9,9 @@
 
 #include "platform/fb/ConnectionSettings.h"
 #include "platform/fb/Database.h"
-#include "service/systemdb/ConfigStore.h"
 #include "service/systemdb/UpgradeScripts.h"
 #include "shared/log/LogWriter.h"
+#include "shared/systemdb/ConfigStore.h"
 #include "shared/version/Version.h"
 
 namespace ovisto {

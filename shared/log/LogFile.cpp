@@ -10,6 +10,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "shared/TextHelpers.h"
 #include "shared/log/LogRecord.h"
+#include "shared/log/SharedLogFile.h"
 
 namespace ovisto {
 
@@ -44,10 +45,7 @@ std::string LogFile::TimeText(rtl::TDateTime now) const {
 }
 
 void LogFile::Open(bool truncate) {
-  std::error_code ignored;
-  std::filesystem::create_directories(folder_, ignored);
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : 0),
-               0644);
+  fd_ = OpenSharedLogFile(folder_, path_, truncate);
 }
 
 void LogFile::Close() {

@@ -29,6 +29,9 @@ TEST_F(SystemdUnit, WritesANotifyUnitStartingTheProgramAndRemovesIt) {
   EXPECT_NE(text.find("\nRestart=on-failure\n"), std::string::npos)
       << "a crash is never an outage\n"
       << text;
+  EXPECT_NE(text.find("\nGroup=ovisto\nUMask=0002\n"), std::string::npos)
+      << "the console's users share the log through the group\n"
+      << text;
   EXPECT_TRUE(RemoveSystemdUnit());
   EXPECT_FALSE(std::filesystem::exists(written));
   EXPECT_FALSE(RemoveSystemdUnit());

@@ -7,8 +7,8 @@
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
-#include "service/systemdb/ConfigStore.h"
 #include "service/systemdb/SystemDatabase.h"
+#include "shared/systemdb/ConfigStore.h"
 #include "tests/support/TempDbFolder.h"
 #include "tests/support/TestDatabase.h"
 

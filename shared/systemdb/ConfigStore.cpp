@@ -1,4 +1,4 @@
-#include "service/systemdb/ConfigStore.h"
+#include "shared/systemdb/ConfigStore.h"
 
 #include <algorithm>
 #include <cctype>
