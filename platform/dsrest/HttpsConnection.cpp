@@ -108,14 +108,19 @@ void HttpsConnection::OnRead(beast::error_code ec, std::size_t /*bytes*/) {
   if (ec) return;  // timeout, reset or TLS failure: the connection ends
 
   auto request = parser_->release();
-  HttpResponse response;
+  const unsigned version = request.version();
+  // The answer comes back on this connection's strand, from a worker or at once.
+  auto respond = [self = shared_from_this()](HttpResponse response) {
+    auto answer = std::make_shared<HttpResponse>(std::move(response));
+    net::dispatch(self->stream_.get_executor(), [self, answer] {
+      if (!self->closed_) self->Answer(std::move(*answer));
+    });
+  };
   try {
-    response = dispatcher_.Handle(request, peerAddress_);
+    dispatcher_.Handle(std::move(request), peerAddress_, respond);
   } catch (const std::exception& e) {
-    response =
-        ErrorResponse(http::status::internal_server_error, e.what(), request.version(), false);
+    Answer(ErrorResponse(http::status::internal_server_error, e.what(), version, false));
   }
-  Answer(std::move(response));
 }
 
 void HttpsConnection::Answer(HttpResponse response) {

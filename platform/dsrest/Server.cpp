@@ -15,12 +15,15 @@ using net::ip::tcp;
 Server::Server(ServerSettings settings, MethodRegistry methods, SessionObjectFactory factory)
     : settings_(std::move(settings)),
       methods_(std::move(methods)),
-      sessions_(settings_.sessionTimeout, std::move(factory)),
-      dispatcher_(settings_.className, methods_, sessions_),
+      sessions_(settings_.sessionTimeout, std::move(factory), settings_.sessionLimits),
+      workers_(settings_.workers, settings_.queueLimit),
+      dispatcher_(settings_.className, methods_, sessions_, workers_, settings_.retryAfter),
       limits_{settings_.bodyLimit, settings_.headerLimit, settings_.idleTimeout},
       io_(static_cast<int>(std::max<std::size_t>(settings_.threads, 1))),
       control_(net::make_strand(io_)),
-      sweepTimer_(control_) {}
+      sweepTimer_(control_) {
+  for (const auto& [lane, limit] : settings_.laneLimits) workers_.SetLaneLimit(lane, limit);
+}
 
 Server::~Server() {
   Stop();
@@ -43,10 +46,11 @@ void Server::Start() {
   boundPort_ = acceptor.local_endpoint().port();
   acceptor_.emplace(std::move(acceptor));
   stopping_ = false;
+  workers_.Start();
   Accept();
   ScheduleSweep();
   const auto threadCount = std::max<std::size_t>(settings_.threads, 1);
-  for (std::size_t i = 0; i < threadCount; ++i) workers_.emplace_back([this] { io_.run(); });
+  for (std::size_t i = 0; i < threadCount; ++i) threads_.emplace_back([this] { io_.run(); });
   active_ = true;
 }
 
@@ -54,7 +58,7 @@ void Server::Stop() {
   std::lock_guard lock(lifecycle_);
   if (!active_) return;
   const auto self = std::this_thread::get_id();
-  if (std::any_of(workers_.begin(), workers_.end(),
+  if (std::any_of(threads_.begin(), threads_.end(),
                   [&](const std::thread& t) { return t.get_id() == self; })) {
     throw std::logic_error("Server::stop must not be called from a request thread");
   }
@@ -66,8 +70,11 @@ void Server::Stop() {
     sweepTimer_.cancel();
     connections_.CloseAll();
   });
-  for (auto& worker : workers_) worker.join();
-  workers_.clear();
+  // Calls still waiting are dropped, running ones end first: their answers reach connections
+  // that are closing while the network threads still run.
+  workers_.Stop();
+  for (auto& thread : threads_) thread.join();
+  threads_.clear();
 
   acceptor_.reset();
   tls_.reset();

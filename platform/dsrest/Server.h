@@ -1,7 +1,7 @@
 #pragma once
-// The HTTPS REST server: a listener, a pool of worker threads sharing one
-// io_context (each connection on its own strand), the session store and the
-// method registry.
+// The HTTPS REST server: a listener, network threads sharing one io_context (each
+// connection on its own strand), a worker pool that runs the method calls, the
+// session store and the method registry.
 //
 //   MethodRegistry methods;
 //   methods.Add("OnLine", &TOvistoServerMethods::OnLine);
@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -32,13 +33,19 @@
 #include "platform/dsrest/RestDispatcher.h"
 #include "platform/dsrest/SessionManager.h"
 #include "platform/dsrest/TlsContext.h"
+#include "platform/dsrest/WorkerPool.h"
 
 namespace ovisto::dsrest {
 
 struct ServerSettings {
   std::string address = "0.0.0.0";
-  std::uint16_t port = 8086;  // 0: any free port, see Server::Port()
-  std::size_t threads = 8;
+  std::uint16_t port = 8086;     // 0: any free port, see Server::Port()
+  std::size_t threads = 8;       // network threads: TLS, reads, writes and inline methods
+  std::size_t workers = 16;      // threads that run method calls (database work)
+  std::size_t queueLimit = 256;  // calls waiting per lane; beyond: 503
+  std::map<std::string, std::size_t> laneLimits;  // calls of a lane running at once
+  std::chrono::seconds retryAfter{1};             // Retry-After of the busy answer
+  SessionLimits sessionLimits;
   std::string className = "TOvistoServerMethods";
   TlsSettings tls;
   std::size_t bodyLimit = 1024 * 1024;
@@ -65,6 +72,7 @@ class Server {
   std::uint16_t Port() const noexcept { return boundPort_; }  // bound port while active, else 0
   const ServerSettings& Settings() const noexcept { return settings_; }
   SessionManager& Sessions() noexcept { return sessions_; }
+  const WorkerPool& Workers() const noexcept { return workers_; }
   const MethodRegistry& Methods() const noexcept { return methods_; }
 
  private:
@@ -75,6 +83,7 @@ class Server {
   const ServerSettings settings_;
   const MethodRegistry methods_;
   SessionManager sessions_;
+  WorkerPool workers_;
   const RestDispatcher dispatcher_;
   const ConnectionLimits limits_;
 
@@ -88,7 +97,7 @@ class Server {
   std::shared_ptr<boost::asio::ssl::context> tls_;
   ConnectionSet connections_;
   bool stopping_ = false;  // used on the control strand only
-  std::vector<std::thread> workers_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace ovisto::dsrest

@@ -347,9 +347,11 @@ void RegisterSessionMethods(dsrest::MethodRegistry& registry, TSessionMethods& m
                });
   registry.Add({"Conectado", {}, ReturnKind::Boolean},
                [&methods](CallContext&) -> MethodResult { return methods.Conectado(); });
-  registry.Add({"OnLine", {}, ReturnKind::Text},
+  // Neither touches a database nor the log: they answer on the network thread, so liveness
+  // checks keep answering while every worker is busy.
+  registry.Add({"OnLine", {}, ReturnKind::Text, true},
                [&methods](CallContext&) -> MethodResult { return methods.OnLine(); });
-  registry.Add({"GetUserSession", {ParamKind::Integer, ParamKind::TextVar}, ReturnKind::Json},
+  registry.Add({"GetUserSession", {ParamKind::Integer, ParamKind::TextVar}, ReturnKind::Json, true},
                [&methods](CallContext& call) -> MethodResult {
                  return methods.GetUserSession(
                      call.Session(), static_cast<std::int32_t>(call.Integer(0)), call.Out(1));

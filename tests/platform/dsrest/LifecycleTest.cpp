@@ -2,6 +2,7 @@
 // on requests and idle connections, many clients at once.
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -136,6 +137,44 @@ TEST(Lifecycle, IdleConnectionIsClosedAfterTheTimeout) {
   const auto before = std::chrono::steady_clock::now();
   EXPECT_TRUE(client.ServerClosed());
   EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+}
+
+// Every worker held by a slow call: the inline OnLine still answers, calls on the workers wait in
+// the lane's queue up to its limit, and beyond it the answer is 503 with Retry-After.
+TEST(Lifecycle, WhileEveryWorkerIsBusyOnLineAnswersAndAFullQueueAnswers503) {
+  auto settings = TestSettings();
+  settings.workers = 2;
+  settings.queueLimit = 2;
+  auto server = StartTestServer(settings);
+  SlowGate::Close();
+  auto slow = [&] {
+    return std::async(std::launch::async, [port = server->Port()] {
+      return TestClient(port).Get(Rest("Slow/")).result_int();
+    });
+  };
+  std::vector<std::future<unsigned>> held;
+  for (int i = 0; i < 2; ++i) held.push_back(slow());
+  ASSERT_TRUE(SlowGate::WaitHeld(2)) << "both workers hold a slow call";
+  for (int i = 0; i < 2; ++i) held.push_back(slow());  // these two wait in the queue
+
+  TestClient client(server->Port());
+  const auto online = client.Get(Rest("OnLine/"));
+  EXPECT_EQ(online.result_int(), 200u);
+  EXPECT_EQ(online.body(), R"({"result":["activo"]})");
+
+  for (int i = 0; i < 500 && server->Workers().Waiting("") < 2; ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(server->Workers().Waiting(""), 2u);
+  const Response busy = client.Get(Rest("Conectado/"));
+  EXPECT_EQ(busy.result_int(), 503u) << busy.body();
+  EXPECT_EQ(busy[http::field::retry_after], "1");
+  EXPECT_EQ(busy[http::field::access_control_allow_origin], "*");
+  EXPECT_EQ(busy[http::field::pragma], "") << "the refused call made no session";
+  EXPECT_EQ(client.Get(Rest("OnLine/")).result_int(), 200u) << "the connection goes on";
+
+  SlowGate::Open();
+  for (auto& call : held) EXPECT_EQ(call.get(), 200u);
+  EXPECT_EQ(client.Get(Rest("Conectado/")).result_int(), 200u);
 }
 
 constexpr int kRequestsPerClient = 200;
