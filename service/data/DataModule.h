@@ -47,6 +47,8 @@ class TOvistoData : public LogWriter {
   // Log records carry '/' between day, month and year until the first server-methods
   // module exists, '-' from then on.
   void UseServiceDateSeparator() { log_.SetDateSeparator('-'); }
+  // Bytes the rotated copies of the log may take together (OVISTO_LOG_COPIES_MB).
+  void SetLogCopyLimit(std::uintmax_t bytes) { log_.SetCopyLimit(bytes); }
 
   const std::string& ProductCode() const { return productCode_; }            // "OVST"
   const std::string& UpperProductWord() const { return upperProductWord_; }  // "OVISTO"
