@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,12 @@ inline constexpr const char* kDbPasswordVariable = "OVISTO_DB_PASSWORD";
 // The value of the environment variable when it is set and not empty, else `fallback`: how
 // every setting of the service with a built-in default is read.
 std::string SettingFromEnvironment(const char* variable, std::string_view fallback);
+
+// The whole number the environment variable holds, or `fallback` when it is unset or empty.
+// Throws std::invalid_argument naming the variable when the value is not a whole number from
+// `minimum` to `maximum`: how every numeric limit of the service is read.
+std::int64_t IntegerSettingFromEnvironment(const char* variable, std::int64_t fallback,
+                                           std::int64_t minimum, std::int64_t maximum);
 
 // OVISTO_SEED_PASSWORD when set and not empty, else kDefaultSeedPassword.
 std::string SeedPassword();

@@ -101,6 +101,16 @@ MethodRegistry TestMethodRegistry() {
     SlowGate::Pass();
     return true;
   });
+  // A login: with "ok" it writes LOGIN and the session goes on under a new id.
+  methods.Add({"LogIn", {ParamKind::Text}, ReturnKind::Text},
+              [](CallContext& call) -> MethodResult {
+                call.RenewSessionIf([&](Session& session) {
+                  if (call.Text(0) != "ok") return false;
+                  session.Set("LOGIN", "Ana");
+                  return true;
+                });
+                return call.Session().Id();
+              });
   methods.Add({"Liar", {}, ReturnKind::Boolean},
               [](CallContext&) -> MethodResult { return std::string("not a boolean"); });
   return methods;

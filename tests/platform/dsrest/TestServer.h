@@ -53,8 +53,8 @@ class SlowGate {
   static int held_;
 };
 
-// Besides the methods above: "OnLine" (text, inline on the network thread) and "Slow" (held by
-// SlowGate, on the workers).
+// Besides the methods above: "OnLine" (text, inline on the network thread), "Slow" (held by
+// SlowGate, on the workers) and "LogIn" (renews the session's id when its parameter is "ok").
 MethodRegistry TestMethodRegistry();
 ServerSettings TestSettings();
 std::unique_ptr<Server> StartTestServer(ServerSettings settings = TestSettings());
