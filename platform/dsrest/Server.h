@@ -50,7 +50,13 @@ struct ServerSettings {
   TlsSettings tls;
   std::size_t bodyLimit = 1024 * 1024;
   std::size_t headerLimit = 64 * 1024;  // request line and header fields; URLs carry JSON
-  std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);
+  // Connections at once, kept below the process's descriptor limit; a new one beyond it takes
+  // the place of the connection that has waited longest for its client, or is refused.
+  std::size_t maxConnections = 1000;
+  // Until the handshake and the first request's header are done, and from the first byte of a
+  // later request to the end of its header.
+  std::chrono::milliseconds headerTimeout = std::chrono::seconds(10);
+  std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);  // any other wait
   std::chrono::milliseconds sessionTimeout = std::chrono::minutes(20);
 };
 
@@ -70,6 +76,10 @@ class Server {
   bool IsActive() const noexcept { return active_; }
 
   std::uint16_t Port() const noexcept { return boundPort_; }  // bound port while active, else 0
+  // The connections allowed at once while active: maxConnections, or less when the descriptor
+  // limit (RLIMIT_NOFILE) leaves no room for that many.
+  std::size_t ConnectionLimit() const noexcept { return connectionLimit_; }
+  std::size_t Connections() const { return connections_.Size(); }
   const ServerSettings& Settings() const noexcept { return settings_; }
   SessionManager& Sessions() noexcept { return sessions_; }
   const WorkerPool& Workers() const noexcept { return workers_; }
@@ -78,6 +88,8 @@ class Server {
  private:
   void Accept();
   void OnAccept(boost::beast::error_code ec, boost::asio::ip::tcp::socket socket);
+  // Out of descriptors: an idle connection gives its own back, and accepting waits a little.
+  void BackOff();
   void ScheduleSweep();
 
   const ServerSettings settings_;
@@ -94,6 +106,9 @@ class Server {
   boost::asio::strand<boost::asio::io_context::executor_type> control_;
   std::optional<boost::asio::ip::tcp::acceptor> acceptor_;
   boost::asio::steady_timer sweepTimer_;
+  boost::asio::steady_timer acceptTimer_;
+  std::chrono::milliseconds backOff_{0};  // used on the control strand only
+  std::atomic<std::size_t> connectionLimit_{0};
   std::shared_ptr<boost::asio::ssl::context> tls_;
   ConnectionSet connections_;
   bool stopping_ = false;  // used on the control strand only

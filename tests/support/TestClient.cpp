@@ -66,6 +66,11 @@ Response TestClient::SendRaw(const std::string& bytes) {
   return Read();
 }
 
+void TestClient::Write(const std::string& bytes) {
+  beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
+  net::write(stream_, net::buffer(bytes));
+}
+
 Response TestClient::Read() {
   Response response;
   http::response_parser<http::string_body> parser;

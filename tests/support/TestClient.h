@@ -36,6 +36,8 @@ class TestClient {
   }
   // Writes raw bytes and reads one response (for malformed or oversized requests).
   Response SendRaw(const std::string& bytes);
+  // Writes raw bytes only (a client that sends its request slowly).
+  void Write(const std::string& bytes);
   // True when the server closed the connection (read gives end of stream or an error).
   bool ServerClosed();
 

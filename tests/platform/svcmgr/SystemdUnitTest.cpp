@@ -29,6 +29,9 @@ TEST_F(SystemdUnit, WritesANotifyUnitStartingTheProgramAndRemovesIt) {
   EXPECT_NE(text.find("\nRestart=on-failure\n"), std::string::npos)
       << "a crash is never an outage\n"
       << text;
+  EXPECT_NE(text.find("\nLimitNOFILE=65536\n"), std::string::npos)
+      << "room for the connection limit, not the default 1,024 descriptors\n"
+      << text;
   EXPECT_TRUE(RemoveSystemdUnit());
   EXPECT_FALSE(std::filesystem::exists(written));
   EXPECT_FALSE(RemoveSystemdUnit());
