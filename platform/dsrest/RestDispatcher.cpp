@@ -15,6 +15,15 @@ namespace {
 
 constexpr std::string_view kAdminClass = "DSAdmin";
 
+// Request text quoted in an error answer: its first bytes only, cut between characters.
+std::string Excerpt(std::string_view text) {
+  constexpr std::size_t kLongest = 64;
+  if (text.size() <= kLongest) return std::string(text);
+  std::size_t end = kLongest;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "...";
+}
+
 std::string Plural(std::size_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
@@ -40,7 +49,8 @@ void AppendBodyParams(const std::string& body, std::vector<std::string>& params)
   try {
     value = nlohmann::json::parse(body);
   } catch (const nlohmann::json::parse_error& e) {
-    throw MethodError(std::string("The request body is not valid JSON: ") + e.what());
+    throw MethodError("The request body is not valid JSON (byte " + std::to_string(e.byte) +
+                      "): " + Excerpt(body));
   }
   auto append = [&](const nlohmann::json& element) {
     params.push_back(element.is_string() ? element.get<std::string>() : element.dump());
@@ -70,7 +80,7 @@ std::vector<CallContext::Argument> ConvertArguments(const MethodSpec& spec,
       auto number = ParseInt32(argument.text);
       if (!number) {
         throw MethodError("Parameter " + std::to_string(i + 1) + " of method " + spec.name +
-                          " must be an integer, got \"" + argument.text + "\"");
+                          " must be an integer, got \"" + Excerpt(argument.text) + "\"");
       }
       argument.integer = *number;
     }
@@ -158,8 +168,8 @@ void RestDispatcher::Handle(HttpRequest request, const std::string& peerAddress,
   const std::string_view requestTarget(request.target().data(), request.target().size());
   auto target = ParseRestTarget(requestTarget);
   if (!target) {
-    return respond(ErrorResponse(http::status::not_found,
-                                 "Not found: " + std::string(requestTarget), version, keepAlive));
+    return respond(ErrorResponse(http::status::not_found, "Not found: " + Excerpt(requestTarget),
+                                 version, keepAlive));
   }
   const auto verb = request.method();
   if (verb != http::verb::get && verb != http::verb::post && verb != http::verb::put) {
@@ -184,8 +194,9 @@ void RestDispatcher::Handle(HttpRequest request, const std::string& peerAddress,
     // No session is made for a call that cannot run.
     auto response = ErrorResponse(
         http::status::internal_server_error,
-        knownClass ? "Server method " + target->methodName + " not found in class " + className_
-                   : "Server class " + target->className + " not found",
+        knownClass
+            ? "Server method " + Excerpt(target->methodName) + " not found in class " + className_
+            : "Server class " + Excerpt(target->className) + " not found",
         version, keepAlive);
     if (session) AddSessionHeader(response, *session);
     return respond(std::move(response));
@@ -285,9 +296,10 @@ HttpResponse RestDispatcher::HandleAdmin(const HttpRequest& request,
   const bool keepAlive = request.keep_alive();
   if (!rtl::EqualsIgnoringAsciiCase(target.methodName, "CloseSession") &&
       !rtl::EqualsIgnoringAsciiCase(target.methodName, "ClearSession")) {
-    return ErrorResponse(http::status::internal_server_error,
-                         "Server method " + target.methodName + " not found in class DSAdmin",
-                         version, keepAlive);
+    return ErrorResponse(
+        http::status::internal_server_error,
+        "Server method " + Excerpt(target.methodName) + " not found in class DSAdmin", version,
+        keepAlive);
   }
   const auto id = RequestedSessionId(request, target);
   if (!id.empty() && !sessions_.Close(id)) {

@@ -40,6 +40,31 @@ TEST(Lifecycle, AcceptsTls12And13AndRefusesOlderVersions) {
   EXPECT_EQ(HandshakeFailureReason(server->Port(), {TLS1_3_VERSION, TLS1_3_VERSION}), 0);
 }
 
+struct CipherCase {
+  const char* offered;  // TLS 1.2 suites of the client, its preferred first
+  const char* agreed;   // empty: the handshake fails
+};
+
+// TLS 1.2 only with ECDHE key exchange and AEAD ciphers, and the server's order decides.
+TEST(Lifecycle, Tls12AgreesOnlyOnEcdheWithAeadInTheServersOrder) {
+  auto server = StartTestServer();
+  const std::vector<CipherCase> cases = {
+      {"AES128-SHA", ""},                 // static RSA, CBC with SHA-1
+      {"AES128-GCM-SHA256", ""},          // static RSA
+      {"ECDHE-RSA-AES128-SHA", ""},       // CBC with SHA-1
+      {"ECDHE-RSA-AES256-SHA384", ""},    // CBC
+      {"DHE-RSA-AES128-GCM-SHA256", ""},  // finite-field DHE
+      {"ECDHE-RSA-AES256-GCM-SHA384", "ECDHE-RSA-AES256-GCM-SHA384"},
+      {"ECDHE-RSA-CHACHA20-POLY1305:ECDHE-RSA-AES128-GCM-SHA256", "ECDHE-RSA-AES128-GCM-SHA256"},
+  };
+  for (const CipherCase& c : cases) {
+    EXPECT_EQ(
+        testing::NegotiatedCipher(server->Port(), {TLS1_2_VERSION, TLS1_2_VERSION, c.offered}),
+        c.agreed)
+        << c.offered;
+  }
+}
+
 TEST(Lifecycle, ServesWithEncryptedPemOrPkcs12KeyAndReportsLoadFailuresFromStart) {
   const auto& files = TestCertificates::Shared();
   for (const auto& key : {files.encryptedKey, files.pkcs12Key}) {
