@@ -116,6 +116,10 @@ ServiceUnderTest::ServiceUnderTest(int erpRows, std::size_t serverThreads, LogWr
                                    const ServiceLimits* limits)
     : impl_(std::make_unique<Impl>(erpRows, serverThreads, log, limits)) {}
 
+void ServiceUnderTest::ExecuteOnSystemDb(const std::string& script) {
+  impl_->system.Execute(script);
+}
+
 dsrest::Server& ServiceUnderTest::Server() {
   return *impl_->server;
 }
