@@ -43,7 +43,9 @@ TEST(LoginThrottleTest, DelaysGrowWithTheFailuresOfALoginOrAnAddressAndTakeTurns
     SCOPED_TRACE(step.what);
     const auto wait = throttle.Admit(step.login, step.address, now);
     ASSERT_EQ(wait.has_value(), step.expectedMs.has_value());
-    if (wait) EXPECT_EQ(wait->count(), *step.expectedMs);
+    if (wait) {
+      EXPECT_EQ(wait->count(), *step.expectedMs);
+    }
     if (step.failed) throttle.Failed(step.login, step.address, now);
     if (step.expectedMs && *step.expectedMs == 0) now += 1ms;
   }
