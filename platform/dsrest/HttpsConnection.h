@@ -1,9 +1,14 @@
 #pragma once
 // One accepted TLS connection: handshake, then requests read and answered one
 // after the other (keep-alive) on the connection's strand, with limits on header
-// and body size and a timeout on every wait for the client.
+// and body size and a timeout on every wait for the client: a new connection must
+// complete its handshake and its first request's header within the header timeout,
+// a kept-alive one may idle up to the idle timeout and must then complete the
+// header within the header timeout of its first byte.
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,16 +29,21 @@ struct ConnectionLimits {
   std::size_t bodyLimit = 0;
   std::size_t headerLimit = 0;
   std::chrono::milliseconds idleTimeout{0};
+  std::chrono::milliseconds headerTimeout{0};
 };
 
 class HttpsConnection;
 
-// The live connections of one server run, so that stopping can end them.
+// The live connections of one server run, so that stopping can end them and a new connection
+// can take the place of an idle one.
 class ConnectionSet {
  public:
   void Add(const std::shared_ptr<HttpsConnection>& connection);
   void Remove(const HttpsConnection* connection);
   void CloseAll();
+  // Closes the connection that has waited longest for its client (handshake, request or idle
+  // between requests); false when every connection is busy with a request.
+  bool CloseOldestIdle();
   std::size_t Size() const;
 
  private:
@@ -52,13 +62,22 @@ class HttpsConnection : public std::enable_shared_from_this<HttpsConnection> {
 
   void Run();
   void Close();  // from any thread
+  // Since when the connection waits for its client; nothing while it handles a request or once
+  // it is closing. From any thread.
+  std::optional<std::chrono::steady_clock::time_point> WaitingSince() const;
 
  private:
   using Stream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
 
   void OnHandshake(boost::beast::error_code ec);
   void ReadRequest();
+  void OnFirstBytes(boost::beast::error_code ec, std::size_t bytes);
+  void ReadHeader();
+  void OnHeader(boost::beast::error_code ec, std::size_t bytes);
+  // Answers or ends the connection for a failed read; false when there was no failure.
+  bool ReadFailed(boost::beast::error_code ec);
   void OnRead(boost::beast::error_code ec, std::size_t bytes);
+  void SetWaiting(bool waiting);
   void Answer(HttpResponse response);
   void OnWrite(bool close, boost::beast::error_code ec, std::size_t bytes);
   void Shutdown();
@@ -73,6 +92,10 @@ class HttpsConnection : public std::enable_shared_from_this<HttpsConnection> {
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   std::optional<HttpResponse> response_;
   bool closed_ = false;
+  bool firstRequest_ = true;
+  std::chrono::steady_clock::time_point headerDeadline_;
+  // steady_clock ticks since the wait for the client began; 0 while busy, -1 once closing.
+  std::atomic<std::int64_t> waitingSince_{0};
 };
 
 }  // namespace ovisto::dsrest

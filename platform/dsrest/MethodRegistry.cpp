@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/dsrest/RequestText.h"
+#include "platform/dsrest/SessionManager.h"
 #include "platform/rtl/AsciiCase.h"
 
 namespace ovisto::dsrest {
@@ -15,7 +16,27 @@ std::size_t MethodSpec::InputCount() const {
 
 CallContext::CallContext(dsrest::Session& session, const MethodSpec& spec,
                          std::vector<Argument> arguments)
-    : session_(session), spec_(spec), arguments_(std::move(arguments)) {}
+    : session_(&session), spec_(spec), arguments_(std::move(arguments)) {}
+
+CallContext::CallContext(SessionManager& sessions, std::shared_ptr<dsrest::Session> session,
+                         std::string peerAddress, const MethodSpec& spec,
+                         std::vector<Argument> arguments)
+    : sessions_(&sessions),
+      owned_(std::move(session)),
+      session_(owned_.get()),
+      peerAddress_(std::move(peerAddress)),
+      spec_(spec),
+      arguments_(std::move(arguments)) {}
+
+bool CallContext::RenewSessionIf(const std::function<bool(dsrest::Session&)>& attempt) {
+  if (sessions_ == nullptr || !owned_) return attempt(*session_);
+  std::shared_ptr<dsrest::Session> renewed = sessions_->Fork(*owned_);
+  if (!attempt(*renewed)) return false;
+  sessions_->Adopt(owned_, renewed);
+  owned_ = std::move(renewed);
+  session_ = owned_.get();
+  return true;
+}
 
 const CallContext::Argument& CallContext::At(std::size_t index) const {
   if (index >= arguments_.size()) {
@@ -48,7 +69,8 @@ std::string& CallContext::Out(std::size_t index) {
   return argument.text;
 }
 
-MethodRegistry& MethodRegistry::Add(MethodSpec spec, MethodInvoker invoke) {
+MethodRegistry& MethodRegistry::Add(MethodSpec spec, MethodInvoker invoke,
+                                    CallAdmission admission) {
   if (spec.name.empty()) throw std::invalid_argument("A server method needs a name");
   if (!invoke) throw std::invalid_argument("Server method " + spec.name + " has no code to run");
   auto folded = rtl::ToLowerAscii(spec.name);
@@ -57,7 +79,8 @@ MethodRegistry& MethodRegistry::Add(MethodSpec spec, MethodInvoker invoke) {
   }
   byFoldedName_.emplace(std::move(folded), spec.name);
   auto name = spec.name;
-  methods_.emplace(std::move(name), RegisteredMethod{std::move(spec), std::move(invoke)});
+  methods_.emplace(std::move(name),
+                   RegisteredMethod{std::move(spec), std::move(invoke), std::move(admission)});
   return *this;
 }
 

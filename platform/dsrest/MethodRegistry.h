@@ -12,10 +12,13 @@
 //                [](CallContext& call) -> MethodResult { return call.Text(0); });
 // for free code with access to the whole call.
 
+#include <chrono>
 #include <concepts>
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -47,6 +50,11 @@ struct MethodSpec {
   std::string name;
   std::vector<ParamKind> params;
   ReturnKind returns = ReturnKind::None;
+  // Where the call runs: on the network thread that read the request (only for a method that
+  // touches no database, writes no log record and holds no lock for long), or on the server's
+  // worker pool in `lane` ("" the default lane; see WorkerPool).
+  bool runsInline = false;
+  std::string lane;
 
   std::size_t InputCount() const;  // parameters that take a request value
 };
@@ -60,6 +68,8 @@ class MethodError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+class SessionManager;
+
 // One call: its session and arguments, indexed by declaration order.
 class CallContext {
  public:
@@ -69,10 +79,24 @@ class CallContext {
     std::int64_t integer = 0;  // Integer only
   };
 
+  // A call on `session` outside a server (no session renewal, no client address).
   CallContext(dsrest::Session& session, const MethodSpec& spec, std::vector<Argument> arguments);
+  // A call of the server: its session comes from `sessions`, its request from `peerAddress`.
+  CallContext(SessionManager& sessions, std::shared_ptr<dsrest::Session> session,
+              std::string peerAddress, const MethodSpec& spec, std::vector<Argument> arguments);
 
-  dsrest::Session& Session() noexcept { return session_; }
+  dsrest::Session& Session() noexcept { return *session_; }
   const MethodSpec& Method() const noexcept { return spec_; }
+  // Address of the client whose request this call answers; empty outside a server.
+  const std::string& PeerAddress() const noexcept { return peerAddress_; }
+
+  // Session renewal (a login gives its session a new id): runs `attempt` on a copy of the call's
+  // session that holds its keys under a new id and that no request can reach yet. When `attempt`
+  // answers true the copy becomes the call's session: reachable under its new id, which the
+  // answer names, while the old id is refused from then on; requests still running in the old
+  // session never see what `attempt` wrote. When it answers false (or throws) the copy is dropped
+  // and the session stays as it was. Outside a server `attempt` runs on the session itself.
+  bool RenewSessionIf(const std::function<bool(dsrest::Session&)>& attempt);
 
   const std::string& Text(std::size_t index) const;  // Text (or the raw text of any in-parameter)
   std::int64_t Integer(std::size_t index) const;     // Integer
@@ -81,22 +105,31 @@ class CallContext {
   // The session's application object (see Session::object).
   template <class T>
   T& Object() {
-    return session_.Object<T>();
+    return session_->Object<T>();
   }
 
  private:
   const Argument& At(std::size_t index) const;
 
-  dsrest::Session& session_;
+  SessionManager* sessions_ = nullptr;
+  std::shared_ptr<dsrest::Session> owned_;
+  dsrest::Session* session_;
+  std::string peerAddress_;
   const MethodSpec& spec_;
   std::vector<Argument> arguments_;
 };
 
 using MethodInvoker = std::function<MethodResult(CallContext&)>;
 
+// Asked on a worker before a call of the method runs: zero runs it now; a longer wait runs it
+// once that time has passed, without holding a worker meanwhile (and without asking again);
+// nothing refuses it as the server's busy answer (503). It must be quick and must not throw.
+using CallAdmission = std::function<std::optional<std::chrono::milliseconds>(CallContext&)>;
+
 struct RegisteredMethod {
   MethodSpec spec;
   MethodInvoker invoke;
+  CallAdmission admission;  // may be empty: every call runs at once
 };
 
 namespace detail {
@@ -160,7 +193,7 @@ MethodResult CallMember(CallContext& call, Function function, std::index_sequenc
 class MethodRegistry {
  public:
   // Throws std::invalid_argument when a method of that name (ignoring case) exists.
-  MethodRegistry& Add(MethodSpec spec, MethodInvoker invoke);
+  MethodRegistry& Add(MethodSpec spec, MethodInvoker invoke, CallAdmission admission = {});
 
   template <class Object, class Result, class... Args>
   requires std::derived_from<Object, SessionObject> MethodRegistry& Add(

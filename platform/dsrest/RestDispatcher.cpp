@@ -15,6 +15,15 @@ namespace {
 
 constexpr std::string_view kAdminClass = "DSAdmin";
 
+// Request text quoted in an error answer: its first bytes only, cut between characters.
+std::string Excerpt(std::string_view text) {
+  constexpr std::size_t kLongest = 64;
+  if (text.size() <= kLongest) return std::string(text);
+  std::size_t end = kLongest;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return std::string(text.substr(0, end)) + "...";
+}
+
 std::string Plural(std::size_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
@@ -40,7 +49,8 @@ void AppendBodyParams(const std::string& body, std::vector<std::string>& params)
   try {
     value = nlohmann::json::parse(body);
   } catch (const nlohmann::json::parse_error& e) {
-    throw MethodError(std::string("The request body is not valid JSON: ") + e.what());
+    throw MethodError("The request body is not valid JSON (byte " + std::to_string(e.byte) +
+                      "): " + Excerpt(body));
   }
   auto append = [&](const nlohmann::json& element) {
     params.push_back(element.is_string() ? element.get<std::string>() : element.dump());
@@ -70,7 +80,7 @@ std::vector<CallContext::Argument> ConvertArguments(const MethodSpec& spec,
       auto number = ParseInt32(argument.text);
       if (!number) {
         throw MethodError("Parameter " + std::to_string(i + 1) + " of method " + spec.name +
-                          " must be an integer, got \"" + argument.text + "\"");
+                          " must be an integer, got \"" + Excerpt(argument.text) + "\"");
       }
       argument.integer = *number;
     }
@@ -109,7 +119,9 @@ nlohmann::ordered_json ResultArray(const MethodSpec& spec, CallContext& call,
 }  // namespace
 
 std::string RequestedSessionId(const HttpRequest& request, const RestTarget& target) {
-  if (auto id = target.QueryValue({"sid", "SESSIONID"})) return *id;
+  for (const std::string_view name : {"sid", "SESSIONID"}) {
+    if (auto id = target.QueryValue({name}); id && !id->empty()) return *id;
+  }
   auto [first, last] = request.equal_range(http::field::pragma);
   for (auto field = first; field != last; ++field) {
     std::string_view items(field->value().data(), field->value().size());
@@ -128,20 +140,36 @@ std::string RequestedSessionId(const HttpRequest& request, const RestTarget& tar
 }
 
 RestDispatcher::RestDispatcher(std::string className, const MethodRegistry& registry,
-                               SessionManager& sessions)
-    : className_(std::move(className)), registry_(registry), sessions_(sessions) {}
+                               SessionManager& sessions, WorkerPool& workers,
+                               std::chrono::seconds retryAfter)
+    : className_(std::move(className)),
+      registry_(registry),
+      sessions_(sessions),
+      workers_(workers),
+      retryAfter_(retryAfter) {}
 
-HttpResponse RestDispatcher::Handle(const HttpRequest& request,
-                                    const std::string& peerAddress) const {
+// One request on its way to its method.
+struct RestDispatcher::Call {
+  HttpRequest request;
+  RestTarget target;
+  const RegisteredMethod* method = nullptr;
+  std::shared_ptr<Session> session;
+  std::string peerAddress;
+  Responder respond;
+};
+
+void RestDispatcher::Handle(HttpRequest request, const std::string& peerAddress,
+                            Responder respond) const {
   const auto version = request.version();
   const bool keepAlive = request.keep_alive();
-  if (request.method() == http::verb::options) return PreflightResponse(version, keepAlive);
+  if (request.method() == http::verb::options)
+    return respond(PreflightResponse(version, keepAlive));
 
   const std::string_view requestTarget(request.target().data(), request.target().size());
   auto target = ParseRestTarget(requestTarget);
   if (!target) {
-    return ErrorResponse(http::status::not_found, "Not found: " + std::string(requestTarget),
-                         version, keepAlive);
+    return respond(ErrorResponse(http::status::not_found, "Not found: " + Excerpt(requestTarget),
+                                 version, keepAlive));
   }
   const auto verb = request.method();
   if (verb != http::verb::get && verb != http::verb::post && verb != http::verb::put) {
@@ -150,60 +178,116 @@ HttpResponse RestDispatcher::Handle(const HttpRequest& request,
         "Request method " + std::string(request.method_string()) + " is not supported", version,
         keepAlive);
     response.set(http::field::allow, "GET, POST, PUT, OPTIONS");
-    return response;
+    return respond(std::move(response));
   }
   if (rtl::EqualsIgnoringAsciiCase(target->className, kAdminClass))
-    return HandleAdmin(request, *target);
+    return respond(HandleAdmin(request, *target));
+
+  const bool knownClass = rtl::EqualsIgnoringAsciiCase(target->className, className_);
+  const RegisteredMethod* method = knownClass ? registry_.Find(target->methodName) : nullptr;
 
   std::shared_ptr<Session> session;
   const auto id = RequestedSessionId(request, *target);
-  if (id.empty()) {
-    session = sessions_.Create();
-  } else if (!(session = sessions_.Acquire(id))) {
-    return SessionExpiredResponse(version, keepAlive);
+  if (!id.empty() && !(session = sessions_.Acquire(id)))
+    return respond(SessionExpiredResponse(version, keepAlive));
+  if (method == nullptr) {
+    // No session is made for a call that cannot run.
+    auto response = ErrorResponse(
+        http::status::internal_server_error,
+        knownClass
+            ? "Server method " + Excerpt(target->methodName) + " not found in class " + className_
+            : "Server class " + Excerpt(target->className) + " not found",
+        version, keepAlive);
+    if (session) AddSessionHeader(response, *session);
+    return respond(std::move(response));
   }
+  const bool created = !session;
+  if (created) session = sessions_.Create();
   session->SetClientAddress(peerAddress);
 
-  auto response = HandleCall(request, *target, *session);
-  AddSessionHeader(response, *session);
-  return response;
+  auto call = std::make_shared<Call>(Call{std::move(request), std::move(*target), method, session,
+                                          peerAddress, std::move(respond)});
+  if (method->spec.runsInline) return Run(call, true);
+  if (!workers_.Submit(method->spec.lane, [this, call] { Run(call, false); })) {
+    auto response = BusyResponse(call->request);
+    if (created)
+      sessions_.Close(session->Id());
+    else
+      AddSessionHeader(response, *session);
+    call->respond(std::move(response));
+  }
 }
 
-HttpResponse RestDispatcher::HandleCall(const HttpRequest& request, const RestTarget& target,
-                                        Session& session) const {
+void RestDispatcher::Run(const std::shared_ptr<Call>& call, bool admitted) const {
+  bool deferred = false;
+  HttpResponse response = Invoke(call, admitted, deferred);
+  if (deferred) return;
+  call->respond(std::move(response));
+}
+
+HttpResponse RestDispatcher::Invoke(const std::shared_ptr<Call>& pending, bool admitted,
+                                    bool& deferred) const {
+  Call& call = *pending;
+  const HttpRequest& request = call.request;
   const auto version = request.version();
   const bool keepAlive = request.keep_alive();
+  const RegisteredMethod& method = *call.method;
   auto fail = [&](const std::string& message) {
-    return ErrorResponse(http::status::internal_server_error, message, version, keepAlive);
+    auto response = ErrorResponse(http::status::internal_server_error, message, version, keepAlive);
+    AddSessionHeader(response, *call.session);
+    return response;
   };
 
-  if (!rtl::EqualsIgnoringAsciiCase(target.className, className_))
-    return fail("Server class " + target.className + " not found");
-  const RegisteredMethod* method = registry_.Find(target.methodName);
-  if (!method)
-    return fail("Server method " + target.methodName + " not found in class " + className_);
-
   try {
-    auto inputs = target.params;
+    auto inputs = call.target.params;
     for (const auto& param : inputs) RefuseDeepNesting(param);
     if (request.method() != http::verb::get) AppendBodyParams(request.body(), inputs);
-    CallContext call(session, method->spec, ConvertArguments(method->spec, inputs));
-    session.EnsureObject();
-    MethodResult result = method->invoke(call);
-    if (!MatchesReturnKind(result, method->spec.returns)) {
-      return fail("Server method " + method->spec.name +
+    CallContext context(sessions_, call.session, call.peerAddress, method.spec,
+                        ConvertArguments(method.spec, inputs));
+    if (method.admission && !admitted) {
+      const std::optional<std::chrono::milliseconds> wait = method.admission(context);
+      if (wait && wait->count() > 0 &&
+          workers_.Submit(
+              method.spec.lane, [this, pending] { Run(pending, true); }, *wait)) {
+        deferred = true;
+        return {};
+      }
+      if (!wait || wait->count() > 0) {
+        auto response = BusyResponse(request);
+        AddSessionHeader(response, *call.session);
+        return response;
+      }
+    }
+    context.Session().EnsureObject();
+    MethodResult result = method.invoke(context);
+    if (!MatchesReturnKind(result, method.spec.returns)) {
+      return fail("Server method " + method.spec.name +
                   " returned a value of another kind than it declares");
     }
     const auto status =
         request.method() == http::verb::put ? http::status::created : http::status::ok;
-    return JsonResponse(status, ResultArray(method->spec, call, result), version, keepAlive);
+    auto response =
+        JsonResponse(status, ResultArray(method.spec, context, result), version, keepAlive);
+    // A renewed session answers under its new id; every other call under the id it came with.
+    AddSessionHeader(response, context.Session());
+    return response;
   } catch (const NestingTooDeep& e) {
-    return ErrorResponse(http::status::bad_request, e.what(), version, keepAlive);
+    auto response = ErrorResponse(http::status::bad_request, e.what(), version, keepAlive);
+    AddSessionHeader(response, *call.session);
+    return response;
   } catch (const std::exception& e) {
     return fail(e.what());
   } catch (...) {
-    return fail("Server method " + method->spec.name + " failed with an unknown error");
+    return fail("Server method " + method.spec.name + " failed with an unknown error");
   }
+}
+
+HttpResponse RestDispatcher::BusyResponse(const HttpRequest& request) const {
+  auto response =
+      ErrorResponse(http::status::service_unavailable, "The server is busy; try again later",
+                    request.version(), request.keep_alive());
+  response.set(http::field::retry_after, std::to_string(retryAfter_.count()));
+  return response;
 }
 
 HttpResponse RestDispatcher::HandleAdmin(const HttpRequest& request,
@@ -212,9 +296,10 @@ HttpResponse RestDispatcher::HandleAdmin(const HttpRequest& request,
   const bool keepAlive = request.keep_alive();
   if (!rtl::EqualsIgnoringAsciiCase(target.methodName, "CloseSession") &&
       !rtl::EqualsIgnoringAsciiCase(target.methodName, "ClearSession")) {
-    return ErrorResponse(http::status::internal_server_error,
-                         "Server method " + target.methodName + " not found in class DSAdmin",
-                         version, keepAlive);
+    return ErrorResponse(
+        http::status::internal_server_error,
+        "Server method " + Excerpt(target.methodName) + " not found in class DSAdmin", version,
+        keepAlive);
   }
   const auto id = RequestedSessionId(request, target);
   if (!id.empty() && !sessions_.Close(id)) {

@@ -36,6 +36,24 @@ void Session::Erase(const std::string& key) {
   values_.erase(key);
 }
 
+bool Session::HasKeyOtherThan(const std::string& key) const {
+  std::lock_guard lock(mutex_);
+  return values_.size() > values_.count(key);
+}
+
+void Session::CopyKeysFrom(const Session& other) {
+  std::map<std::string, std::string> values;
+  std::string address;
+  {
+    std::lock_guard lock(other.mutex_);
+    values = other.values_;
+    address = other.clientAddress_;
+  }
+  std::lock_guard lock(mutex_);
+  values_ = std::move(values);
+  clientAddress_ = std::move(address);
+}
+
 std::string Session::ClientAddress() const {
   std::lock_guard lock(mutex_);
   return clientAddress_;

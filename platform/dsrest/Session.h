@@ -45,6 +45,10 @@ class Session {
   bool Contains(const std::string& key) const;
   void Set(const std::string& key, std::string value);
   void Erase(const std::string& key);
+  // True when the store holds a key other than `key`.
+  bool HasKeyOtherThan(const std::string& key) const;
+  // Takes a copy of the other session's keys and client address (a renewed session).
+  void CopyKeysFrom(const Session& other);
 
   std::string ClientAddress() const;
   void SetClientAddress(std::string address);

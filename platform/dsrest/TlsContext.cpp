@@ -186,6 +186,12 @@ boost::asio::ssl::context MakeServerTlsContext(const TlsSettings& settings) {
     Fail(TlsErrorKind::Other, settings.certificateFile,
          "Could not set TLS 1.2 as the lowest version for");
   }
+  // TLS 1.2: forward-secret key exchange (ECDHE) with authenticated encryption only, in the
+  // server's order of preference (TLS 1.3 suites are all of that kind).
+  SSL_CTX_set_options(native, SSL_OP_CIPHER_SERVER_PREFERENCE);
+  if (SSL_CTX_set_cipher_list(native, kTls12Ciphers) != 1) {
+    Fail(TlsErrorKind::Other, settings.certificateFile, "Could not set the TLS 1.2 ciphers for");
+  }
 
   if (SSL_CTX_use_certificate_chain_file(native, settings.certificateFile.c_str()) != 1) {
     Fail(TlsErrorKind::CertificateUnreadable, settings.certificateFile,

@@ -1,6 +1,6 @@
 #pragma once
 // Server-side TLS set-up: certificate and private-key files turned into an
-// SSL context that accepts TLS 1.2 and 1.3 only.
+// SSL context that accepts TLS 1.2 (ECDHE with AEAD ciphers) and TLS 1.3 only.
 
 #include <filesystem>
 #include <stdexcept>
@@ -52,6 +52,13 @@ class TlsError : public std::runtime_error {
   std::filesystem::path file_;
   std::vector<OpenSslReason> reasons_;
 };
+
+// The TLS 1.2 cipher suites the server accepts, most preferred first: ECDHE key exchange with
+// AEAD ciphers only.
+inline constexpr const char* kTls12Ciphers =
+    "ECDHE-ECDSA-AES128-GCM-SHA256:ECDHE-RSA-AES128-GCM-SHA256:"
+    "ECDHE-ECDSA-AES256-GCM-SHA384:ECDHE-RSA-AES256-GCM-SHA384:"
+    "ECDHE-ECDSA-CHACHA20-POLY1305:ECDHE-RSA-CHACHA20-POLY1305";
 
 // Builds the server context from the settings; throws TlsError.
 boost::asio::ssl::context MakeServerTlsContext(const TlsSettings& settings);

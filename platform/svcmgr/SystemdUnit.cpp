@@ -48,6 +48,8 @@ std::string SystemdUnitText(const std::filesystem::path& binaryPath) {
          "UMask=0002\n"
          "Restart=on-failure\n"
          "RestartSec=2\n"
+         // The service caps its connections below this limit (OVISTO_MAX_CONNECTIONS).
+         "LimitNOFILE=65536\n"
          "\n"
          "[Install]\n"
          "WantedBy=multi-user.target\n";

@@ -36,6 +36,8 @@ class TOvistoData : public TOvistoDataForm {
   // Log records carry '/' between day, month and year until the first server-methods
   // module exists, '-' from then on.
   void UseServiceDateSeparator() { log_.SetDateSeparator('-'); }
+  // Bytes the rotated copies of the log may take together (OVISTO_LOG_COPIES_MB).
+  void SetLogCopyLimit(std::uintmax_t bytes) { log_.SetCopyLimit(bytes); }
 
   const std::filesystem::path& LogFilePath() const { return log_.Path(); }
 

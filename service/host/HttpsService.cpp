@@ -62,6 +62,7 @@ void TOvisto::ConfigureHttps() {
   serverSettings.address = settings_.listenAddress;
   serverSettings.port = port_;
   serverSettings.tls = {certificateFile, keyFile, settings_.certificates.passKey};
+  ApplyServiceLimits(settings_.limits, serverSettings);
   server_ = std::make_unique<dsrest::Server>(
       serverSettings, config_.serverMethods ? config_.serverMethods() : dsrest::MethodRegistry(),
       OvistoServerMethodsFactory(data_));

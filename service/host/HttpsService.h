@@ -9,6 +9,7 @@
 #include "platform/dsrest/MethodRegistry.h"
 #include "platform/svcmgr/ServiceHost.h"
 #include "service/certificates/CertificateSettings.h"
+#include "service/host/ServiceLimits.h"
 
 namespace ovisto {
 
@@ -28,6 +29,7 @@ struct TOvistoConfig {
 
 struct TOvistoSettings {
   CertificateSettings certificates = CertificateSettingsFromEnvironment();
+  ServiceLimits limits = ServiceLimitsFromEnvironment();
   std::function<int()> renewalMarginDays;  // 0..29; random when empty
   std::string listenAddress = "0.0.0.0";
 };

@@ -5,6 +5,7 @@
 #include "platform/svcmgr/ServiceHost.h"
 #include "service/host/HttpsService.h"
 #include "service/host/ServerMethods.h"
+#include "service/host/ServiceLimits.h"
 #include "service/session/SessionSettings.h"
 #include "service/systemdb/Secrets.h"
 #include "service/systemdb/SystemDatabase.h"
@@ -24,7 +25,9 @@ OvistoService::OvistoService()
             systemDatabase_->WithConnection(use);
           },
           data_.Ini(), productVersion_, minVersion_, AdminConnectionSettings(),
-          SessionMethodsSettingsFromEnvironment()}) {}
+          SessionMethodsSettingsFromEnvironment()}) {
+  data_.SetLogCopyLimit(ServiceLimitsFromEnvironment().logCopiesMegabytes * 1'000'000);
+}
 
 OvistoService::~OvistoService() {
   // The system database writes through the data module and uses its ini file: it goes first.

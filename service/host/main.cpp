@@ -83,15 +83,21 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  ovisto::OvistoService service;
+  std::optional<ovisto::OvistoService> service;
   try {
-    service.Run(pidFile ? &*pidFile : nullptr);
+    service.emplace();  // a setting that cannot be read ends the program here
+  } catch (const std::exception& e) {
+    std::cerr << "OvistoSVC: " << e.what() << "\n";
+    return 1;
+  }
+  try {
+    service->Run(pidFile ? &*pidFile : nullptr);
   } catch (const ovisto::StartupError& e) {
     std::cerr << "OvistoSVC: " << e.what() << "\n";
     return 1;
   } catch (const std::exception& e) {
-    service.Data().WriteLog(ovisto::LogLevel::Error, ovisto::kLogSystem, ovisto::kLogSystem,
-                            std::string("Error iniciando el servicio: ") + e.what());
+    service->Data().WriteLog(ovisto::LogLevel::Error, ovisto::kLogSystem, ovisto::kLogSystem,
+                             std::string("Error iniciando el servicio: ") + e.what());
     std::cerr << "OvistoSVC: " << e.what() << "\n";
     return 1;
   }

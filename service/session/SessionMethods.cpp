@@ -36,6 +36,22 @@ std::string TextOf(const Json& value) {
   return value.dump();
 }
 
+// Answers of a refused login that count as a guess.
+constexpr std::string_view kWrongPassword = "Contraseña incorrecta";
+constexpr std::string_view kUnknownUser = "Usuario no existente";
+
+// The login a LoginJSON request names, read as the login reads it; empty when it names none.
+std::string RequestedLogin(const std::string& usDatos) {
+  try {
+    const Json request = ParseRequest(usDatos);
+    if (!request.is_object()) return {};
+    const auto login = request.find("LOGIN");
+    return login == request.end() ? std::string() : TextOf(*login);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
 // The row of a connection the profile may select.
 struct SelectableConnection {
   std::string descripcion;
@@ -50,7 +66,8 @@ std::string ConnectionString(const SelectableConnection& connection) {
 
 }  // namespace
 
-TSessionMethods::TSessionMethods(SessionMethodsContext context) : context_(std::move(context)) {}
+TSessionMethods::TSessionMethods(SessionMethodsContext context)
+    : context_(std::move(context)), throttle_(context_.settings.loginThrottle, context_.log) {}
 
 std::optional<std::string> TSessionMethods::Decrypt(std::string_view scrambled) {
   try {
@@ -317,10 +334,27 @@ void RegisterSessionMethods(dsrest::MethodRegistry& registry, TSessionMethods& m
   registry.Add(
       {"GetVersionServicioJSON", {}, ReturnKind::Json},
       [&methods](CallContext&) -> MethodResult { return methods.GetVersionServicioJSON(); });
-  registry.Add({"LoginJSON", {ParamKind::Text}, ReturnKind::Json},
-               [&methods](CallContext& call) -> MethodResult {
-                 return methods.LoginJSON(call.Session(), call.Text(0));
-               });
+  registry.Add(
+      {"LoginJSON", {ParamKind::Text}, ReturnKind::Json, false, std::string(kPasswordLane)},
+      [&methods](CallContext& call) -> MethodResult {
+        Json answer;
+        // A successful login goes on under a new session id: an id handed out before the login
+        // (and perhaps known to someone else) is refused from then on.
+        call.RenewSessionIf([&](dsrest::Session& session) {
+          answer = methods.LoginJSON(session, call.Text(0));
+          return answer.contains("SESSIONID");
+        });
+        const std::string login = RequestedLogin(call.Text(0));
+        const std::string error = answer.value("ERROR", "");
+        if (answer.contains("SESSIONID"))
+          methods.Throttle().Succeeded(login);
+        else if (error == kWrongPassword || error == kUnknownUser)
+          methods.Throttle().Failed(login, call.PeerAddress());
+        return answer;
+      },
+      [&methods](CallContext& call) {
+        return methods.Throttle().Admit(RequestedLogin(call.Text(0)), call.PeerAddress());
+      });
   registry.Add({"GetListaBD", {}, ReturnKind::Json}, [&methods](CallContext& call) -> MethodResult {
     return methods.GetListaBD(call.Session());
   });
@@ -331,9 +365,11 @@ void RegisterSessionMethods(dsrest::MethodRegistry& registry, TSessionMethods& m
                });
   registry.Add({"Conectado", {}, ReturnKind::Boolean},
                [&methods](CallContext&) -> MethodResult { return methods.Conectado(); });
-  registry.Add({"OnLine", {}, ReturnKind::Text},
+  // Neither touches a database nor the log: they answer on the network thread, so liveness
+  // checks keep answering while every worker is busy.
+  registry.Add({"OnLine", {}, ReturnKind::Text, true},
                [&methods](CallContext&) -> MethodResult { return methods.OnLine(); });
-  registry.Add({"GetUserSession", {ParamKind::Integer, ParamKind::TextVar}, ReturnKind::Json},
+  registry.Add({"GetUserSession", {ParamKind::Integer, ParamKind::TextVar}, ReturnKind::Json, true},
                [&methods](CallContext& call) -> MethodResult {
                  return methods.GetUserSession(
                      call.Session(), static_cast<std::int32_t>(call.Integer(0)), call.Out(1));

@@ -10,6 +10,7 @@
 
 #include "platform/fb/ConnectionSettings.h"
 #include "service/frame/FrameServices.h"
+#include "service/session/LoginThrottle.h"
 #include "service/session/SessionSettings.h"
 #include "shared/version/Version.h"
 
@@ -61,6 +62,9 @@ struct TUsuarioLogin {
 // Session keys the login and the selection write.
 inline constexpr std::string_view kSessionPerfil = "PERFIL";
 
+// Worker-pool lane of LoginJSON: its limit bounds the password checks that run at once.
+inline constexpr std::string_view kPasswordLane = "login";
+
 // The login, database list and selection, preferences and service-information methods.
 // Holds no state between calls; every call takes its session.
 class TSessionMethods {
@@ -88,13 +92,20 @@ class TSessionMethods {
   std::optional<TUsuarioLogin> CheckUsuario(std::string_view login,
                                             const std::optional<std::string>& password, int& code);
 
+  // Failed logins per login and client address (see RegisterSessionMethods).
+  LoginThrottle& Throttle() { return throttle_; }
+
  private:
   SessionMethodsContext context_;
+  LoginThrottle throttle_;
 };
 
 // Registers the eight published methods of this class under their names and signatures:
 // GetVersionServicioJSON, LoginJSON, GetListaBD, SeleccionarBD, Conectado, OnLine,
-// GetUserSession, SavePrefs. `methods` must outlive the registry's server.
+// GetUserSession, SavePrefs. `methods` must outlive the registry's server. LoginJSON runs in
+// kPasswordLane; after repeated failures its attempts wait their turn (Throttle()) without
+// holding a worker, and a successful login continues in a session with a new id.
+
 void RegisterSessionMethods(dsrest::MethodRegistry& registry, TSessionMethods& methods);
 
 }  // namespace ovisto

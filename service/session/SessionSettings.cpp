@@ -1,5 +1,6 @@
 #include "service/session/SessionSettings.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "platform/rtl/IntConvert.h"
@@ -36,6 +37,12 @@ SessionMethodsSettings SessionMethodsSettingsFromEnvironment() {
   settings.scramble.equalsToken = Token("OVISTO_SCRAMBLE_EQUALS", kDefaultScrambleEqualsToken);
   settings.diagnosticLogin = SettingFromEnvironment("OVISTO_DIAG_LOGIN", settings.diagnosticLogin);
   settings.diagnosticPass = SettingFromEnvironment("OVISTO_DIAG_PASS", settings.diagnosticPass);
+  LoginThrottleSettings& throttle = settings.loginThrottle;
+  throttle.freeFailures = static_cast<int>(
+      IntegerSettingFromEnvironment("OVISTO_LOGIN_FREE_FAILURES", throttle.freeFailures, 1, 1000));
+  throttle.maxDelay = std::chrono::milliseconds(IntegerSettingFromEnvironment(
+      "OVISTO_LOGIN_MAX_DELAY_MS", throttle.maxDelay.count(), 0, 60000));
+  throttle.firstDelay = std::min(throttle.firstDelay, throttle.maxDelay);
   return settings;
 }
 

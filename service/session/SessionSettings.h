@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "service/session/LoginThrottle.h"
+
 namespace ovisto {
 
 // The password scrambling that the service shares with its clients: the client XORs every byte
@@ -32,11 +34,12 @@ struct SessionMethodsSettings {
                             std::string(kDefaultScrambleEqualsToken)};
   std::string diagnosticLogin = std::string(kDefaultDiagnosticLogin);
   std::string diagnosticPass = std::string(kDefaultDiagnosticPass);
+  LoginThrottleSettings loginThrottle;
 };
 
 // The defaults above, each replaced by its environment variable when that is set and not empty.
-// Throws std::invalid_argument when OVISTO_SCRAMBLE_KEY is not an integer or a token is not
-// made of letters and digits only.
+// Throws std::invalid_argument when OVISTO_SCRAMBLE_KEY is not an integer, a token is not
+// made of letters and digits only or a limit of the login throttle is out of its range.
 SessionMethodsSettings SessionMethodsSettingsFromEnvironment();
 
 }  // namespace ovisto

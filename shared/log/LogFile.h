@@ -1,12 +1,13 @@
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/DateTime.h"
 #include "shared/log/LogWriter.h"
@@ -14,11 +15,22 @@
 namespace ovisto {
 
 inline constexpr std::uintmax_t kLogRotationSize = 2'000'000;
+// Default room for the rotated copies of the log (see LogFile::SetCopyLimit).
+inline constexpr std::uintmax_t kDefaultLogCopyLimit = 100'000'000;
 
-// The service's log file: 500-byte records appended by one write each and flushed to disk,
-// rotated into "<copy prefix>_ddmmyyyy.log" once it has grown above 2,000,000 bytes.
-// Safe to call from any thread; the whole write (debug gate, size check, rotation, append)
-// runs for one record at a time. Other processes may append to the same file.
+// The service's log file: 500-byte records appended and flushed to disk, rotated once it has
+// grown above 2,000,000 bytes into a copy "<copy prefix>_ddmmyyyy.log" (the day's second copy
+// "<copy prefix>_ddmmyyyy_2.log", and so on: a rotation never overwrites an earlier copy). After
+// a rotation the oldest copies are removed while all copies together take more than the copy
+// limit; the copies of the rotation's own day are always kept.
+//
+// Threads: WriteLog may be called from any thread, and returns once its record is on disk.
+// Callers that arrive while a flush runs share the next one (group commit): their records go to
+// the file in the order the callers arrived, in one write() and one fdatasync(). Records are
+// never mixed: writes and rotations hold flock(LOCK_EX) on the file, so other processes that
+// append through a LogFile of their own never interleave with this one, and a rotation loses
+// none of their records. Readers see whole records when they read the file's size rounded down
+// to a multiple of 500 bytes, or when they hold flock(LOCK_SH) while reading.
 class LogFile : public LogWriter {
  public:
   using Clock = std::function<rtl::TDateTime()>;  // local time; rtl::Now by default
@@ -26,6 +38,7 @@ class LogFile : public LogWriter {
   // Creates the folder when missing and opens (or creates) the file for appending.
   LogFile(std::filesystem::path folder, std::string fileName, std::string copyPrefix,
           Clock clock = nullptr);
+  // Writes what is still queued, then closes the file.
   ~LogFile() override;
   LogFile(const LogFile&) = delete;
   LogFile& operator=(const LogFile&) = delete;
@@ -35,7 +48,10 @@ class LogFile : public LogWriter {
   void SetDebugGate(std::function<bool()> gate);
 
   // Separator of day, month and year in the record's time ('/' until changed).
-  void SetDateSeparator(char separator) { dateSeparator_ = separator; }
+  void SetDateSeparator(char separator);
+
+  // Bytes the rotated copies may take together (kDefaultLogCopyLimit until changed).
+  void SetCopyLimit(std::uintmax_t bytes);
 
   // Never throws; a record that cannot be written is lost.
   void WriteLog(LogLevel level, std::string_view user, std::string_view origin,
@@ -44,21 +60,40 @@ class LogFile : public LogWriter {
   const std::filesystem::path& Path() const { return path_; }
 
  private:
+  struct Pending {
+    rtl::TDateTime time;
+    std::string record;
+  };
+
   std::string TimeText(rtl::TDateTime now) const;
   void Open(bool truncate);
   void Close();
-  bool NeedsRotation() const;
-  void Rotate(rtl::TDateTime now);
-  void Append(const std::string& record);
+  // Writes the records (rotating where the file has grown too big) and flushes them; called by
+  // one thread at a time, without mutex_.
+  void WriteBatch(const std::vector<Pending>& batch);
+  // Copies the full file to a new copy and empties it; its new size.
+  std::uintmax_t Rotate(rtl::TDateTime now);
+  void RemoveOldCopies(rtl::TDateTime today);
+  bool AppendAll(std::string_view bytes);
 
   std::filesystem::path folder_;
   std::filesystem::path path_;
   std::string copyPrefix_;
   Clock clock_;
-  std::atomic<char> dateSeparator_{'/'};
-  std::recursive_mutex mutex_;  // the debug gate may log while a write is in progress
+
+  mutable std::mutex settingsMutex_;  // gate, date separator, copy limit
   std::function<bool()> debugGate_;
-  int fd_ = -1;
+  char dateSeparator_ = '/';
+  std::uintmax_t copyLimit_ = kDefaultLogCopyLimit;
+
+  std::mutex mutex_;  // the queue and the flush in progress
+  std::condition_variable flushed_;
+  std::vector<Pending> queue_;
+  std::uint64_t queued_ = 0;   // records queued so far
+  std::uint64_t written_ = 0;  // records written (or lost) so far
+  bool flushing_ = false;
+
+  int fd_ = -1;  // used by the flushing thread only (and at construction and destruction)
 };
 
 }  // namespace ovisto

@@ -12,7 +12,9 @@ Reply ClientSession::Call(const std::string& method, const std::vector<std::stri
   Headers headers;
   if (!sid_.empty()) headers["Pragma"] = "dssession=" + sid_;
   const auto response = client_.Get(RestTarget(method, parameters), headers);
-  if (sid_.empty()) sid_ = SessionIdOf(response);
+  // As the DataSnap client: the session an answer names is the one to go on with (a login
+  // renews it).
+  if (std::string id = SessionIdOf(response); !id.empty()) sid_ = std::move(id);
   return {response.result_int(), response.body()};
 }
 

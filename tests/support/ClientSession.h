@@ -1,6 +1,6 @@
 #pragma once
 // One client of the service: one TLS keep-alive connection and one session, named by the
-// "Pragma: dssession=<id>" header after the first answer.
+// "Pragma: dssession=<id>" header of the latest answer that names one.
 
 #include <cstdint>
 #include <string>

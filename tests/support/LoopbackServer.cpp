@@ -1,5 +1,7 @@
 #include "tests/support/LoopbackServer.h"
 
+#include <algorithm>
+
 #include <boost/beast/http/field.hpp>
 
 #include "tests/support/TestCertificates.h"
@@ -12,6 +14,7 @@ dsrest::ServerSettings LoopbackServerSettings(std::size_t threads) {
   settings.address = "127.0.0.1";
   settings.port = 0;
   settings.threads = threads;
+  settings.workers = std::max<std::size_t>(threads, 2);
   settings.tls = {files.certificate, files.encryptedKey, files.passKey};
   return settings;
 }

@@ -16,7 +16,8 @@ namespace ovisto::testing {
 
 inline constexpr const char* kRest = "/datasnap/rest/TOvistoServerMethods/";
 
-// 127.0.0.1, a free port, `threads` workers, the shared test certificate with its encrypted key.
+// 127.0.0.1, a free port, `threads` network threads and as many workers (at least 2), the shared
+// test certificate with its encrypted key.
 dsrest::ServerSettings LoopbackServerSettings(std::size_t threads);
 
 // A server with `registry` on LoopbackServerSettings(threads), started.

@@ -70,7 +70,7 @@ std::string CreateErpDatabase(const TempDbFolder& folder, int rows) {
 }
 
 struct ServiceUnderTest::Impl {
-  Impl(int erpRows, std::size_t serverThreads, LogWriter& logSink)
+  Impl(int erpRows, std::size_t serverThreads, LogWriter& logSink, const ServiceLimits* limits)
       : log(logSink),
         system(folder),
         erp(CreateErpDatabase(folder, erpRows)),
@@ -91,9 +91,12 @@ struct ServiceUnderTest::Impl {
                    return RunDataMethod(kGetArticulosPrueba, session, call.Text(0), frame);
                  });
 
-    server = StartLoopbackServer(std::move(registry), serverThreads, [](dsrest::Session&) {
-      return std::make_unique<TOvistoServerMethods>();
-    });
+    dsrest::ServerSettings settings = LoopbackServerSettings(serverThreads);
+    if (limits != nullptr) ApplyServiceLimits(*limits, settings);
+    server = std::make_unique<dsrest::Server>(
+        std::move(settings), std::move(registry),
+        [](dsrest::Session&) { return std::make_unique<TOvistoServerMethods>(); });
+    server->Start();
   }
   ~Impl() {
     if (server) server->Stop();
@@ -109,8 +112,17 @@ struct ServiceUnderTest::Impl {
   std::unique_ptr<dsrest::Server> server;
 };
 
-ServiceUnderTest::ServiceUnderTest(int erpRows, std::size_t serverThreads, LogWriter& log)
-    : impl_(std::make_unique<Impl>(erpRows, serverThreads, log)) {}
+ServiceUnderTest::ServiceUnderTest(int erpRows, std::size_t serverThreads, LogWriter& log,
+                                   const ServiceLimits* limits)
+    : impl_(std::make_unique<Impl>(erpRows, serverThreads, log, limits)) {}
+
+void ServiceUnderTest::ExecuteOnSystemDb(const std::string& script) {
+  impl_->system.Execute(script);
+}
+
+dsrest::Server& ServiceUnderTest::Server() {
+  return *impl_->server;
+}
 
 ServiceUnderTest::~ServiceUnderTest() = default;
 

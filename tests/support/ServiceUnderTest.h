@@ -12,7 +12,12 @@
 
 #include "service/frame/DataMethod.h"
 #include "service/frame/FrameServices.h"
+#include "service/host/ServiceLimits.h"
 #include "tests/support/TempDbFolder.h"
+
+namespace ovisto::dsrest {
+class Server;
+}
 
 namespace ovisto::testing {
 
@@ -34,8 +39,11 @@ std::string CreateErpDatabase(const TempDbFolder& folder, int rows);
 
 class ServiceUnderTest {
  public:
-  // `log` receives every record of the service; it must outlive this object.
-  ServiceUnderTest(int erpRows, std::size_t serverThreads, LogWriter& log);
+  // `log` receives every record of the service; it must outlive this object. With `limits` the
+  // server runs with the service's limits (workers, lanes, connections, sessions) instead of the
+  // loopback defaults.
+  ServiceUnderTest(int erpRows, std::size_t serverThreads, LogWriter& log,
+                   const ServiceLimits* limits = nullptr);
   ~ServiceUnderTest();
   ServiceUnderTest(const ServiceUnderTest&) = delete;
   ServiceUnderTest& operator=(const ServiceUnderTest&) = delete;
@@ -43,6 +51,9 @@ class ServiceUnderTest {
   std::uint16_t Port() const;
   // Connection string of the ERP database.
   const std::string& ErpDatabase() const;
+  dsrest::Server& Server();
+  // Runs a script on the system database (more users, for instance).
+  void ExecuteOnSystemDb(const std::string& script);
   // The login request of JDOE with the password scrambled as clients send it.
   static std::string LoginRequest();
 

@@ -20,10 +20,12 @@ namespace {
 net::ssl::context MakeClientContext(TlsVersions versions) {
   net::ssl::context tls(net::ssl::context::tls_client);
   tls.set_verify_mode(net::ssl::verify_none);
-  if (versions.lowest != 0 || versions.highest != 0) {
+  if (versions.lowest != 0 || versions.highest != 0 || !versions.ciphers.empty()) {
     // Old protocol versions need the lowest security level to be offered at all.
     SSL_CTX_set_security_level(tls.native_handle(), 0);
-    SSL_CTX_set_cipher_list(tls.native_handle(), "DEFAULT@SECLEVEL=0");
+    SSL_CTX_set_cipher_list(tls.native_handle(), versions.ciphers.empty()
+                                                     ? "DEFAULT@SECLEVEL=0"
+                                                     : (versions.ciphers + "@SECLEVEL=0").c_str());
   }
   if (versions.lowest != 0) SSL_CTX_set_min_proto_version(tls.native_handle(), versions.lowest);
   if (versions.highest != 0) SSL_CTX_set_max_proto_version(tls.native_handle(), versions.highest);
@@ -66,6 +68,11 @@ Response TestClient::SendRaw(const std::string& bytes) {
   return Read();
 }
 
+void TestClient::Write(const std::string& bytes) {
+  beast::get_lowest_layer(stream_).expires_after(std::chrono::seconds(30));
+  net::write(stream_, net::buffer(bytes));
+}
+
 Response TestClient::Read() {
   Response response;
   http::response_parser<http::string_body> parser;
@@ -89,6 +96,18 @@ int HandshakeFailureReason(std::uint16_t port, TlsVersions versions) {
   } catch (const boost::system::system_error& e) {
     return e.code().category() == net::error::get_ssl_category() ? ERR_GET_REASON(e.code().value())
                                                                  : -1;
+  }
+}
+
+std::string TestClient::Cipher() {
+  return SSL_CIPHER_get_name(SSL_get_current_cipher(stream_.native_handle()));
+}
+
+std::string NegotiatedCipher(std::uint16_t port, TlsVersions versions) {
+  try {
+    return TestClient(port, std::move(versions)).Cipher();
+  } catch (const boost::system::system_error&) {
+    return {};
   }
 }
 

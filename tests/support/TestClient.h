@@ -20,8 +20,9 @@ using Response = boost::beast::http::response<boost::beast::http::string_body>;
 using Headers = std::map<std::string, std::string>;
 
 struct TlsVersions {
-  int lowest = 0;   // 0: the library's default
-  int highest = 0;  // 0: the library's default
+  int lowest = 0;       // 0: the library's default
+  int highest = 0;      // 0: the library's default
+  std::string ciphers;  // TLS 1.2 suites offered, in the client's order; empty: the default
 };
 
 class TestClient {
@@ -36,8 +37,12 @@ class TestClient {
   }
   // Writes raw bytes and reads one response (for malformed or oversized requests).
   Response SendRaw(const std::string& bytes);
+  // Writes raw bytes only (a client that sends its request slowly).
+  void Write(const std::string& bytes);
   // True when the server closed the connection (read gives end of stream or an error).
   bool ServerClosed();
+  // The cipher suite of the connection.
+  std::string Cipher();
 
  private:
   Response Read();
@@ -51,6 +56,9 @@ class TestClient {
 // The OpenSSL reason code of a failed TLS handshake with these versions allowed
 // (ERR_GET_REASON), 0 when the handshake succeeds.
 int HandshakeFailureReason(std::uint16_t port, TlsVersions versions);
+
+// The cipher suite a handshake with these versions and suites agrees on; empty when it fails.
+std::string NegotiatedCipher(std::uint16_t port, TlsVersions versions);
 
 // A text as one URL path segment: every byte but the unreserved ones as %XX.
 std::string PercentEncoded(const std::string& text);

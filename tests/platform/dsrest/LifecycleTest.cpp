@@ -2,6 +2,7 @@
 // on requests and idle connections, many clients at once.
 
 #include <atomic>
+#include <future>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,31 @@ TEST(Lifecycle, AcceptsTls12And13AndRefusesOlderVersions) {
             SSL_R_TLSV1_ALERT_PROTOCOL_VERSION);
   EXPECT_EQ(HandshakeFailureReason(server->Port(), {TLS1_2_VERSION, TLS1_2_VERSION}), 0);
   EXPECT_EQ(HandshakeFailureReason(server->Port(), {TLS1_3_VERSION, TLS1_3_VERSION}), 0);
+}
+
+struct CipherCase {
+  const char* offered;  // TLS 1.2 suites of the client, its preferred first
+  const char* agreed;   // empty: the handshake fails
+};
+
+// TLS 1.2 only with ECDHE key exchange and AEAD ciphers, and the server's order decides.
+TEST(Lifecycle, Tls12AgreesOnlyOnEcdheWithAeadInTheServersOrder) {
+  auto server = StartTestServer();
+  const std::vector<CipherCase> cases = {
+      {"AES128-SHA", ""},                 // static RSA, CBC with SHA-1
+      {"AES128-GCM-SHA256", ""},          // static RSA
+      {"ECDHE-RSA-AES128-SHA", ""},       // CBC with SHA-1
+      {"ECDHE-RSA-AES256-SHA384", ""},    // CBC
+      {"DHE-RSA-AES128-GCM-SHA256", ""},  // finite-field DHE
+      {"ECDHE-RSA-AES256-GCM-SHA384", "ECDHE-RSA-AES256-GCM-SHA384"},
+      {"ECDHE-RSA-CHACHA20-POLY1305:ECDHE-RSA-AES128-GCM-SHA256", "ECDHE-RSA-AES128-GCM-SHA256"},
+  };
+  for (const CipherCase& c : cases) {
+    EXPECT_EQ(
+        testing::NegotiatedCipher(server->Port(), {TLS1_2_VERSION, TLS1_2_VERSION, c.offered}),
+        c.agreed)
+        << c.offered;
+  }
 }
 
 TEST(Lifecycle, ServesWithEncryptedPemOrPkcs12KeyAndReportsLoadFailuresFromStart) {
@@ -136,6 +162,44 @@ TEST(Lifecycle, IdleConnectionIsClosedAfterTheTimeout) {
   const auto before = std::chrono::steady_clock::now();
   EXPECT_TRUE(client.ServerClosed());
   EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
+}
+
+// Every worker held by a slow call: the inline OnLine still answers, calls on the workers wait in
+// the lane's queue up to its limit, and beyond it the answer is 503 with Retry-After.
+TEST(Lifecycle, WhileEveryWorkerIsBusyOnLineAnswersAndAFullQueueAnswers503) {
+  auto settings = TestSettings();
+  settings.workers = 2;
+  settings.queueLimit = 2;
+  auto server = StartTestServer(settings);
+  SlowGate::Close();
+  auto slow = [&] {
+    return std::async(std::launch::async, [port = server->Port()] {
+      return TestClient(port).Get(Rest("Slow/")).result_int();
+    });
+  };
+  std::vector<std::future<unsigned>> held;
+  for (int i = 0; i < 2; ++i) held.push_back(slow());
+  ASSERT_TRUE(SlowGate::WaitHeld(2)) << "both workers hold a slow call";
+  for (int i = 0; i < 2; ++i) held.push_back(slow());  // these two wait in the queue
+
+  TestClient client(server->Port());
+  const auto online = client.Get(Rest("OnLine/"));
+  EXPECT_EQ(online.result_int(), 200u);
+  EXPECT_EQ(online.body(), R"({"result":["activo"]})");
+
+  for (int i = 0; i < 500 && server->Workers().Waiting("") < 2; ++i)
+    std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(server->Workers().Waiting(""), 2u);
+  const Response busy = client.Get(Rest("Conectado/"));
+  EXPECT_EQ(busy.result_int(), 503u) << busy.body();
+  EXPECT_EQ(busy[http::field::retry_after], "1");
+  EXPECT_EQ(busy[http::field::access_control_allow_origin], "*");
+  EXPECT_EQ(busy[http::field::pragma], "") << "the refused call made no session";
+  EXPECT_EQ(client.Get(Rest("OnLine/")).result_int(), 200u) << "the connection goes on";
+
+  SlowGate::Open();
+  for (auto& call : held) EXPECT_EQ(call.get(), 200u);
+  EXPECT_EQ(client.Get(Rest("Conectado/")).result_int(), 200u);
 }
 
 constexpr int kRequestsPerClient = 200;

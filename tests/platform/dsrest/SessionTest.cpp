@@ -50,9 +50,11 @@ bool WaitFor(const std::function<bool()>& condition) {
 
 class Sessions : public ::testing::Test {
  protected:
-  void Start(std::chrono::milliseconds timeout = std::chrono::minutes(20)) {
+  void Start(std::chrono::milliseconds timeout = std::chrono::minutes(20),
+             std::size_t maxUnauthenticated = 1000) {
     auto settings = TestSettings();
     settings.sessionTimeout = timeout;
+    settings.sessionLimits.maxUnauthenticated = maxUnauthenticated;
     server_ = StartTestServer(settings);
     client_ = std::make_unique<TestClient>(server_->Port());
   }
@@ -92,6 +94,9 @@ TEST_F(Sessions, ClientNamesItsSessionBySidSessionIdOrPragma) {
       {"", {{"Pragma", "dssession=" + id}}},
       {"", {{"Pragma", "dssession=" + id + ",dssessionexpires=1000"}}},
       {"", {{"Pragma", "no-cache, dssession=" + id}}},
+      // an empty query value names no session
+      {"?sid=", {{"Pragma", "dssession=" + id}}},
+      {"?sid=&SESSIONID=" + id, {}},
   };
   for (const auto& [query, headers] : ways) {
     const auto where = query + (headers.empty() ? "" : headers.begin()->second);
@@ -143,6 +148,63 @@ TEST_F(Sessions, FirstCallOfASessionMakesItsObjectWhateverKindOfMethodItCalls) {
   EXPECT_EQ(TestMethods::live, 1) << "one object per session";
   NewSession("Ana");
   EXPECT_EQ(TestMethods::live, 2) << "a member-function method";
+}
+
+// A flood of requests without a session id keeps at most the limit of sessions without a login;
+// the sessions that hold no key go first, and a logged-in session is never ended for them.
+TEST_F(Sessions, AFloodOfAnonymousRequestsKeepsTheCapAndLoggedInSessionsSurvive) {
+  constexpr std::size_t kCap = 20;
+  Start(std::chrono::minutes(20), kCap);
+  const auto loggedIn = NewSession("Ana");                                    // holds LOGIN
+  const auto keyed = SessionOf(client_->Get(Rest("GetUserSession/7/x"))).id;  // holds keys
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_EQ(client_->Get(Rest("Echo/x")).result_int(), 200u);
+    ASSERT_LE(server_->Sessions().Size(), kCap + 1) << "after request " << i;
+  }
+  EXPECT_EQ(client_->Get(Rest("Recall/?sid=") + loggedIn).body(),
+            R"({"result":["Ana||127.0.0.1"]})");
+  EXPECT_EQ(client_->Get(Rest("Recall/?sid=") + keyed).body(),
+            R"({"result":["|XNFNSIAI|127.0.0.1"]})")
+      << "sessions holding no key went first";
+  EXPECT_EQ(TestMethods::live, static_cast<int>(server_->Sessions().Size()))
+      << "the objects of ended sessions went with them";
+}
+
+TEST_F(Sessions, ACallThatCannotRunMakesNoSession) {
+  Start();
+  for (const std::string& target :
+       {Rest("NoSuchMethod/"), std::string("/datasnap/rest/TOtraClase/Echo/x")}) {
+    const auto response = client_->Get(target);
+    EXPECT_EQ(response.result_int(), 500u) << target;
+    EXPECT_EQ(response.count(http::field::pragma), 0u) << target;
+  }
+  EXPECT_EQ(server_->Sessions().Size(), 0u);
+  const auto id = NewSession("Ana");
+  EXPECT_EQ(SessionOf(client_->Get(Rest("NoSuchMethod/?sid=") + id)).id, id)
+      << "a session named by the request still answers with its id";
+  EXPECT_EQ(server_->Sessions().Size(), 1u);
+}
+
+// Session fixation: an id handed out before a login is refused after it succeeds.
+TEST_F(Sessions, ASuccessfulLoginGoesOnUnderANewIdAndTheOldOneIsRefused) {
+  Start();
+  const auto before = NewSession("x");  // a session with a key, and its object
+  client_->Get(Rest("GetUserSession/7/x?sid=") + before);
+
+  const auto refused = client_->Get(Rest("LogIn/no?sid=") + before);
+  EXPECT_EQ(SessionOf(refused).id, before) << "a failed login keeps the session's id";
+  EXPECT_EQ(refused.body(), R"({"result":[")" + before + R"("]})");
+
+  const auto login = client_->Get(Rest("LogIn/ok?sid=") + before);
+  const auto after = SessionOf(login).id;
+  ASSERT_FALSE(after.empty());
+  EXPECT_NE(after, before);
+  EXPECT_EQ(login.body(), R"({"result":[")" + after + R"("]})") << "the answer names the new id";
+  ExpectSessionExpired(client_->Get(Rest("Recall/?sid=") + before), "the old id");
+  EXPECT_EQ(client_->Get(Rest("Recall/?sid=") + after).body(),
+            R"({"result":["Ana|XNFNSIAI|127.0.0.1"]})")
+      << "the new id holds the session's keys and the login";
+  EXPECT_EQ(server_->Sessions().Size(), 1u);
 }
 
 TEST_F(Sessions, CloseSessionEndsTheSessionItNames) {

@@ -39,6 +39,35 @@ std::string TestMethods::Recall() {
   return session_.Value("LOGIN") + "|" + session_.Value("login") + "|" + session_.ClientAddress();
 }
 
+std::mutex SlowGate::mutex_;
+std::condition_variable SlowGate::changed_;
+bool SlowGate::open_ = true;
+int SlowGate::held_ = 0;
+
+void SlowGate::Close() {
+  const std::lock_guard lock(mutex_);
+  open_ = false;
+}
+
+void SlowGate::Open() {
+  const std::lock_guard lock(mutex_);
+  open_ = true;
+  changed_.notify_all();
+}
+
+bool SlowGate::WaitHeld(int calls) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::seconds(10), [calls] { return held_ >= calls; });
+}
+
+void SlowGate::Pass() {
+  std::unique_lock lock(mutex_);
+  ++held_;
+  changed_.notify_all();
+  changed_.wait(lock, [] { return open_; });
+  --held_;
+}
+
 MethodRegistry TestMethodRegistry() {
   MethodRegistry methods;
   methods.Add("Select", &TestMethods::Select)
@@ -66,6 +95,22 @@ MethodRegistry TestMethodRegistry() {
   methods.Add({"Fail", {}, ReturnKind::Json}, [](CallContext&) -> MethodResult {
     throw std::runtime_error("Fallo de prueba: a\xC3\xB1o");
   });
+  methods.Add({"OnLine", {}, ReturnKind::Text, true},
+              [](CallContext&) -> MethodResult { return std::string("activo"); });
+  methods.Add({"Slow", {}, ReturnKind::Boolean}, [](CallContext&) -> MethodResult {
+    SlowGate::Pass();
+    return true;
+  });
+  // A login: with "ok" it writes LOGIN and the session goes on under a new id.
+  methods.Add({"LogIn", {ParamKind::Text}, ReturnKind::Text},
+              [](CallContext& call) -> MethodResult {
+                call.RenewSessionIf([&](Session& session) {
+                  if (call.Text(0) != "ok") return false;
+                  session.Set("LOGIN", "Ana");
+                  return true;
+                });
+                return call.Session().Id();
+              });
   methods.Add({"Liar", {}, ReturnKind::Boolean},
               [](CallContext&) -> MethodResult { return std::string("not a boolean"); });
   return methods;
@@ -73,6 +118,7 @@ MethodRegistry TestMethodRegistry() {
 
 ServerSettings TestSettings() {
   ServerSettings settings = testing::LoopbackServerSettings(8);
+  settings.workers = 4;
   settings.idleTimeout = std::chrono::seconds(10);
   return settings;
 }

@@ -4,7 +4,9 @@
 // and from free code.
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "platform/dsrest/Server.h"
 #include "tests/support/LoopbackServer.h"
@@ -35,6 +37,24 @@ class TestMethods : public SessionObject {
   Session& session_;
 };
 
+// Holds the calls of the test method "Slow" until opened: a call on a worker that does not end.
+class SlowGate {
+ public:
+  static void Close();
+  static void Open();
+  // Waits until `calls` calls of "Slow" are held; false after 10 s.
+  static bool WaitHeld(int calls);
+  static void Pass();  // what "Slow" runs
+
+ private:
+  static std::mutex mutex_;
+  static std::condition_variable changed_;
+  static bool open_;
+  static int held_;
+};
+
+// Besides the methods above: "OnLine" (text, inline on the network thread), "Slow" (held by
+// SlowGate, on the workers) and "LogIn" (renews the session's id when its parameter is "ok").
 MethodRegistry TestMethodRegistry();
 ServerSettings TestSettings();
 std::unique_ptr<Server> StartTestServer(ServerSettings settings = TestSettings());

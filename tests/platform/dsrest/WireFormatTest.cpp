@@ -151,6 +151,29 @@ TEST_F(WireFormat, RefusesJsonNestedBeyondTheLimitAndKeepsServing) {
   }
 }
 
+// An error answer quotes at most a short prefix of what the request sent.
+TEST_F(WireFormat, ErrorAnswersQuoteOnlyAShortPrefixOfTheRequest) {
+  const std::string big(512 * 1024, 'x');
+  struct Bad {
+    http::verb verb;
+    std::string target;
+    std::string body;
+  };
+  const std::vector<Bad> calls = {
+      {http::verb::post, Rest("%22Echo%22"), "\"" + big},  // a string that never ends
+      {http::verb::post, Rest("%22Echo%22"), "{" + big},
+      {http::verb::post, Rest("%22Select%22"), R"({"_parameters":[")" + big + R"(","y"]})"},
+      {http::verb::get, Rest(std::string(30000, 'M')), ""},
+      {http::verb::get, "/" + std::string(30000, 'p'), ""},
+  };
+  for (const Bad& call : calls) {
+    SCOPED_TRACE(call.target.substr(0, 60) + " " + call.body.substr(0, 20));
+    const auto response = client_->Send(call.verb, call.target, call.body);
+    EXPECT_GE(response.result_int(), 400u);
+    EXPECT_LT(response.body().size(), 400u) << response.body().substr(0, 400);
+  }
+}
+
 TEST_F(WireFormat, VarParameterGoesBackBeforeTheReturnValue) {
   const auto response = client_->Get(Rest("GetUserSession/7/abc/"));
   ASSERT_EQ(response.result_int(), 200u) << response.body();

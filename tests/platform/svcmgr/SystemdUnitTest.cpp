@@ -32,6 +32,9 @@ TEST_F(SystemdUnit, WritesANotifyUnitStartingTheProgramAndRemovesIt) {
   EXPECT_NE(text.find("\nGroup=ovisto\nUMask=0002\n"), std::string::npos)
       << "the console's users share the log through the group\n"
       << text;
+  EXPECT_NE(text.find("\nLimitNOFILE=65536\n"), std::string::npos)
+      << "room for the connection limit, not the default 1,024 descriptors\n"
+      << text;
   EXPECT_TRUE(RemoveSystemdUnit());
   EXPECT_FALSE(std::filesystem::exists(written));
   EXPECT_FALSE(RemoveSystemdUnit());

@@ -1,3 +1,6 @@
+#include <future>
+#include <thread>
+
 #include <gmock/gmock.h>
 
 #include "platform/dsrest/Server.h"
@@ -63,6 +66,50 @@ TEST_F(EndToEndTest, LoginListAndSelectionInOneSession) {
   EXPECT_TRUE(Get("SavePrefs", {R"({"LOGIN":"jdoe","BD_ID":2,"PREFS":{"AL":true}})"}, sid)
                   .first["result"][0]);
   EXPECT_EQ(Get("SeleccionarBD", {"2", "{}"}, sid).first["result"][0]["PREFS"]["AL"], true);
+}
+
+// Session fixation: an id obtained before the login is refused once the login succeeds; the
+// answer's "SESSIONID" and its Pragma name the new id, and the client goes on with it.
+TEST_F(EndToEndTest, ASuccessfulLoginGivesTheSessionANewIdAndRefusesTheOldOne) {
+  const std::string before = Get("GetUserSession", {"7", "x"}, "").second;
+  const Json request = {{"LOGIN", "JDoe"}, {"PASSWORD", Scramble("Secreto1", Settings().scramble)}};
+  const auto [login, after] = Get("LoginJSON", {request.dump()}, before);
+  ASSERT_NE(after, before);
+  EXPECT_EQ(login["result"][0].value("SESSIONID", ""), after) << login.dump();
+  const Response old = client_->Get(RestTarget("GetListaBD") + "?sid=" + before);
+  EXPECT_EQ(old.result_int(), 403u) << old.body();
+  EXPECT_EQ(Get("GetListaBD", {}, after).first["result"][0].size(), 4u);
+  EXPECT_EQ(Get("SeleccionarBD", {"1", "{}"}, after).first["result"][0].value("OK", ""), "true");
+
+  const Json wrong = {{"LOGIN", "JDoe"}, {"PASSWORD", Scramble("otra", Settings().scramble)}};
+  const auto [refused, same] = Get("LoginJSON", {wrong.dump()}, after);
+  EXPECT_EQ(refused["result"][0].value("ERROR", ""), "Contraseña incorrecta");
+  EXPECT_EQ(same, after) << "a failed login keeps the session and its id";
+}
+
+// After repeated failures a login waits for its turn without holding a worker: calls on the
+// workers go on meanwhile, and the answer is still the login's own.
+TEST_F(EndToEndTest, ThrottledLoginsWaitWithoutHoldingAWorkerAndAnswerAsBefore) {
+  const Json wrong = {{"LOGIN", "JDoe"}, {"PASSWORD", Scramble("otra", Settings().scramble)}};
+  for (int i = 0; i < Settings().loginThrottle.freeFailures; ++i) {
+    EXPECT_EQ(Get("LoginJSON", {wrong.dump()}, "").first["result"][0].value("ERROR", ""),
+              "Contraseña incorrecta");
+  }
+  EXPECT_TRUE(log_.Has(1, "Intentos de login fallidos repetidos del usuario JDoe"));
+  // Two delayed attempts at once: more than the server's two workers could hold and still answer.
+  std::vector<std::future<std::string>> delayed;
+  for (int i = 0; i < 2; ++i) {
+    delayed.push_back(std::async(std::launch::async, [&, port = server_->Port()] {
+      TestClient client(port);
+      return Json::parse(client.Get(RestTarget("LoginJSON", {wrong.dump()})).body())["result"][0]
+          .value("ERROR", "");
+    }));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(Get("Conectado", {}, "").first["result"][0].get<bool>());
+  EXPECT_EQ(delayed[1].wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+      << "the later attempt waits for its turn";
+  for (auto& attempt : delayed) EXPECT_EQ(attempt.get(), "Contraseña incorrecta");
 }
 
 TEST_F(EndToEndTest, AnUnreadableLoginRequestIsTheTransportsError) {

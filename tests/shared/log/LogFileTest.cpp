@@ -100,7 +100,6 @@ TEST_F(LogFileTest, RotatesOnlyAboveTwoMillionBytes) {
   }
   {
     LogFile log = MakeLog();
-    std::ofstream(copyPath) << "copia anterior del mismo día";
     const std::string before = ReadAll(LogPath());
     log.WriteLog(LogLevel::Information, "u", "o", "trigger");
     EXPECT_EQ(ReadAll(copyPath), before);
@@ -108,8 +107,67 @@ TEST_F(LogFileTest, RotatesOnlyAboveTwoMillionBytes) {
   }
 }
 
+// A flood of records rotates the file again and again on one day: every rotation keeps its own
+// copy, numbered, and none overwrites an earlier one.
+TEST_F(LogFileTest, RotationsOfOneDayNumberTheirCopiesAndOverwriteNone) {
+  std::filesystem::create_directories(Folder());
+  std::ofstream(Folder() / "OVISTO_07032026.log") << "primera copia del día";
+  std::ofstream(Folder() / "OVISTO_07032026_2.log") << "segunda copia del día";
+  for (int rotation = 3; rotation <= 4; ++rotation) {
+    SCOPED_TRACE(rotation);
+    FillLog(2'000'001);
+    LogFile log = MakeLog();
+    log.WriteLog(LogLevel::Information, "u", "o", "trigger");
+    EXPECT_EQ(std::filesystem::file_size(Folder() /
+                                         ("OVISTO_07032026_" + std::to_string(rotation) + ".log")),
+              2'000'001u);
+  }
+  EXPECT_EQ(ReadAll(Folder() / "OVISTO_07032026.log"), "primera copia del día");
+  EXPECT_EQ(ReadAll(Folder() / "OVISTO_07032026_2.log"), "segunda copia del día");
+}
+
+struct CopyCase {
+  const char* name;
+  std::uintmax_t limit;
+  std::set<std::string> kept;  // copies left after the rotation on 07-03-2026
+};
+
+// After a rotation the oldest copies go while the copies take more than the limit; the copies
+// of the rotation's day always stay, and files of other names are never touched.
+TEST_F(LogFileTest, OldCopiesGoOldestFirstWhileTheCopiesExceedTheirLimit) {
+  const std::vector<std::pair<std::string, std::uintmax_t>> existing = {
+      {"OVISTO_28022026.log", 1000}, {"OVISTO_01032026.log", 1000}, {"OVISTO_01032026_2.log", 1000},
+      {"OVISTO_06032026.log", 1000}, {"OVISTO_31122025.log", 1000}, {"otro.log", 5000},
+  };
+  const std::vector<CopyCase> cases = {
+      {"room for all",
+       100'000'000,
+       {"OVISTO_31122025.log", "OVISTO_28022026.log", "OVISTO_01032026.log",
+        "OVISTO_01032026_2.log", "OVISTO_06032026.log", "OVISTO_07032026.log", "otro.log"}},
+      {"room for two older copies",
+       2'002'001,
+       {"OVISTO_01032026_2.log", "OVISTO_06032026.log", "OVISTO_07032026.log", "otro.log"}},
+      {"no room: the day's copy stays", 10, {"OVISTO_07032026.log", "otro.log"}},
+  };
+  for (const CopyCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(Folder());
+    std::filesystem::create_directories(Folder());
+    for (const auto& [name, size] : existing)
+      std::ofstream(Folder() / name) << std::string(size, 'c');
+    FillLog(2'000'001);
+    LogFile log = MakeLog();
+    log.SetCopyLimit(c.limit);
+    log.WriteLog(LogLevel::Information, "u", "o", "trigger");
+    std::set<std::string> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+      if (entry.path().filename() != "OVST.log") kept.insert(entry.path().filename().string());
+    EXPECT_EQ(kept, c.kept);
+  }
+}
+
 // 8 threads of this process and one other process append at once: every record stays
-// 500 bytes and whole, and none of this process's records is lost, rotation included.
+// 500 bytes and whole, and no record of either process is lost, rotations included.
 TEST_F(LogFileTest, ConcurrentWritersAndAnotherProcessKeepRecordsWhole) {
   constexpr int kThreads = 8;
   constexpr int kPerThread = 1000;
@@ -123,15 +181,11 @@ TEST_F(LogFileTest, ConcurrentWritersAndAnotherProcessKeepRecordsWhole) {
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    // Another program appending through its own handle, as the console does; it never rotates.
-    const int fd = ::open(LogPath().c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-    for (int i = 0; i < kOtherProcessRecords; ++i) {
-      const std::string record =
-          FormatLogRecord("07/03/2026 10:00:00", LogLevel::Information, "consola", "otro",
-                          std::string("c").append(std::to_string(i)));
-      if (::write(fd, record.data(), record.size()) != static_cast<ssize_t>(record.size()))
-        ::_exit(1);
-    }
+    // Another program appending through a LogFile of its own, as the console does.
+    LogFile other(Folder(), "OVST.log", "OVISTO", [] { return LocalTime(2026, 3, 7, 10, 0, 0); });
+    for (int i = 0; i < kOtherProcessRecords; ++i)
+      other.WriteLog(LogLevel::Information, "consola", "otro",
+                     std::string("c").append(std::to_string(i)));
     ::_exit(0);
   }
   std::vector<std::thread> threads;
@@ -172,7 +226,7 @@ TEST_F(LogFileTest, ConcurrentWritersAndAnotherProcessKeepRecordsWhole) {
   }
   EXPECT_EQ(ownTexts.size(), static_cast<size_t>(kThreads * kPerThread));
   EXPECT_GT(otherRecords, 0);
-  EXPECT_LE(otherRecords, kOtherProcessRecords);
+  EXPECT_EQ(otherRecords, kOtherProcessRecords) << "no rotation loses the other program's records";
   EXPECT_GE(files, 2);  // at least one rotation happened
 }
 

@@ -1,0 +1,44 @@
+#include "service/host/ServiceLimits.h"
+
+#include <string>
+
+#include "platform/dsrest/Server.h"
+#include "service/session/SessionMethods.h"
+#include "service/systemdb/Secrets.h"
+
+namespace ovisto {
+
+namespace {
+
+std::size_t Count(const char* variable, std::size_t fallback, std::int64_t maximum) {
+  return static_cast<std::size_t>(
+      IntegerSettingFromEnvironment(variable, static_cast<std::int64_t>(fallback), 1, maximum));
+}
+
+}  // namespace
+
+ServiceLimits ServiceLimitsFromEnvironment() {
+  ServiceLimits limits;
+  limits.workers = Count("OVISTO_WORKERS", limits.workers, 1024);
+  limits.queueLimit = Count("OVISTO_QUEUE_LIMIT", limits.queueLimit, 1'000'000);
+  limits.passwordChecks = Count("OVISTO_PASSWORD_CHECKS", limits.passwordChecks, 1024);
+  limits.maxConnections = Count("OVISTO_MAX_CONNECTIONS", limits.maxConnections, 1'000'000);
+  limits.headerTimeout = std::chrono::seconds(
+      Count("OVISTO_HEADER_TIMEOUT", static_cast<std::size_t>(limits.headerTimeout.count()), 3600));
+  limits.maxAnonymousSessions =
+      Count("OVISTO_MAX_ANONYMOUS_SESSIONS", limits.maxAnonymousSessions, 100'000'000);
+  limits.logCopiesMegabytes = Count(
+      "OVISTO_LOG_COPIES_MB", static_cast<std::size_t>(limits.logCopiesMegabytes), 10'000'000);
+  return limits;
+}
+
+void ApplyServiceLimits(const ServiceLimits& limits, dsrest::ServerSettings& settings) {
+  settings.workers = limits.workers;
+  settings.queueLimit = limits.queueLimit;
+  settings.laneLimits[std::string(kPasswordLane)] = limits.passwordChecks;
+  settings.maxConnections = limits.maxConnections;
+  settings.headerTimeout = limits.headerTimeout;
+  settings.sessionLimits.maxUnauthenticated = limits.maxAnonymousSessions;
+}
+
+}  // namespace ovisto

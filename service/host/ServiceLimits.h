@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+namespace ovisto {
+
+namespace dsrest {
+struct ServerSettings;
+}
+
+// The limits that keep the service answering under load and abuse. Each is a setting read from
+// the environment (variable in the comment); the defaults are ours.
+struct ServiceLimits {
+  std::size_t workers = 16;                 // OVISTO_WORKERS: threads for method calls
+  std::size_t queueLimit = 256;             // OVISTO_QUEUE_LIMIT: calls waiting per lane
+  std::size_t passwordChecks = 2;           // OVISTO_PASSWORD_CHECKS: logins checked at once
+  std::size_t maxConnections = 1000;        // OVISTO_MAX_CONNECTIONS
+  std::chrono::seconds headerTimeout{10};   // OVISTO_HEADER_TIMEOUT
+  std::size_t maxAnonymousSessions = 1000;  // OVISTO_MAX_ANONYMOUS_SESSIONS: without a login
+  std::uintmax_t logCopiesMegabytes = 100;  // OVISTO_LOG_COPIES_MB: rotated copies of the log
+};
+
+// The defaults above, each replaced by its environment variable when that is set and not empty.
+// Throws std::invalid_argument naming the variable whose value is not a whole number in range.
+ServiceLimits ServiceLimitsFromEnvironment();
+
+// Puts the limits into the HTTPS server's settings (the password checks as the limit of
+// LoginJSON's lane).
+void ApplyServiceLimits(const ServiceLimits& limits, dsrest::ServerSettings& settings);
+
+}  // namespace ovisto
