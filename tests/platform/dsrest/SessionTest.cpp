@@ -44,7 +44,7 @@ void ExpectSessionExpired(const Response& response, const std::string& where) {
 }
 
 bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 200 && !condition(); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 1000 && !condition(); ++i) std::this_thread::sleep_for(10ms);
   return condition();
 }
 
@@ -125,16 +125,18 @@ TEST_F(Sessions, UnknownIdIsRefusedWith403AndTheSidWinsOverPragma) {
 }
 
 TEST_F(Sessions, SessionExpiresAfterTheTimeoutWithoutRequestsAndItsObjectGoes) {
-  Start(400ms);
+  // The gaps leave a wide margin below the timeout: a loaded machine (sanitizers, parallel
+  // suites) can take a second to answer one request.
+  Start(3s);
   const auto id = NewSession("Ana");
   for (int i = 0; i < 3; ++i) {  // requests within the timeout keep the session alive
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(500ms);
     const auto response = client_->Get(Rest("Recall/?sid=") + id);
     ASSERT_EQ(response.result_int(), 200u) << "request " << i;
-    EXPECT_LE(SessionOf(response).expiresMs, 400);
+    EXPECT_LE(SessionOf(response).expiresMs, 3000);
   }
   EXPECT_EQ(TestMethods::live, 1);
-  std::this_thread::sleep_for(600ms);
+  std::this_thread::sleep_for(3500ms);
   EXPECT_TRUE(WaitFor([] { return TestMethods::live == 0; }))
       << "the expired session's object was not destroyed";
   ExpectSessionExpired(client_->Get(Rest("Recall/?sid=") + id), "expired");
