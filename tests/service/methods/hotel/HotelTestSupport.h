@@ -1,0 +1,48 @@
+#pragma once
+// Small readers of hotel answers shared by the hotel method tests.
+
+#include <string>
+#include <vector>
+
+#include "tests/service/methods/MethodsFixture.h"
+
+namespace ovisto::testing::hotel {
+
+inline std::vector<std::string> Keys(const Json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
+// One key of every row of "DATA", as text ("?" where a row lacks it).
+inline std::vector<std::string> Column(const Json& answer, const std::string& key) {
+  std::vector<std::string> values;
+  for (const Json& row : answer.value("DATA", Json::array())) {
+    const Json value = row.value(key, Json("?"));
+    values.push_back(value.is_string() ? value.get<std::string>() : value.dump());
+  }
+  return values;
+}
+
+// The request `options` with the keys of `defaults` it does not hold.
+inline Json WithDefaults(Json options, const Json& defaults) {
+  for (auto it = defaults.begin(); it != defaults.end(); ++it) {
+    if (!options.contains(it.key())) options[it.key()] = it.value();
+  }
+  return options;
+}
+
+// Numbers compared to the cent, everything else exactly; the keys in the same order.
+inline void ExpectRow(const Json& row, const Json& expected) {
+  SCOPED_TRACE(row.dump());
+  ASSERT_EQ(Keys(row), Keys(expected));
+  for (auto it = expected.begin(); it != expected.end(); ++it) {
+    if (it->is_number_float()) {
+      EXPECT_NEAR(row[it.key()].get<double>(), it->get<double>(), 0.005) << it.key();
+    } else {
+      EXPECT_EQ(row[it.key()], *it) << it.key();
+    }
+  }
+}
+
+}  // namespace ovisto::testing::hotel
