@@ -94,8 +94,11 @@ class FrameCall : public CallScope {
         return login && !login->empty();
       }
       case FrameStep::OptionKeys:
-        ReadOptions(method_.keys, method_.keys.empty() ? Answer() : ParseRequest(usDatos_),
-                    values_);
+        ReadOptions(method_.keys, method_.keys.empty() ? Answer() : ParseRequest(usDatos_), values_,
+                    [this](const std::string& text) {
+                      // with the log values the call has so far, as every record of the keys
+                      services_.log.WriteLog(LogLevel::Error, logUser_, logDescription_, text);
+                    });
         return true;
       case FrameStep::SessionValues: ReadSessionValues(); return true;
       case FrameStep::Connection: Connect(); return true;

@@ -17,6 +17,12 @@ OptionKey OptionKey::Required(std::string message) const {
   return copy;
 }
 
+OptionKey OptionKey::ReportedWhenInvalid(std::string recordText) const {
+  OptionKey copy = *this;
+  copy.invalidRecord = std::move(recordText);
+  return copy;
+}
+
 OptionKey TextKey(std::string name, std::string preset) {
   return {std::move(name), OptionKind::Text, [preset] { return OptionValue(preset); }, {}, {}};
 }
@@ -134,8 +140,10 @@ bool IsAllowedWord(const OptionKey& key, const std::string& text) {
       [&](const std::string& word) { return rtl::EqualsIgnoringAsciiCase(word, text); });
 }
 
-// The converted value, or nothing when it does not convert (the preset then stays).
-std::optional<OptionValue> Convert(const OptionKey& key, const std::string& text) {
+// The converted value, or nothing when it does not convert (the preset then stays; `failure`
+// holds the conversion's message).
+std::optional<OptionValue> Convert(const OptionKey& key, const std::string& text,
+                                   std::string& failure) {
   try {
     switch (key.kind) {
       case OptionKind::Integer: return OptionValue(rtl::StrToInt(text));
@@ -145,7 +153,8 @@ std::optional<OptionValue> Convert(const OptionKey& key, const std::string& text
       case OptionKind::Keyword:
       case OptionKind::RowValue: return OptionValue(text);
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    failure = error.what();
   }
   return std::nullopt;
 }
@@ -164,7 +173,8 @@ Options ReadOptions(const std::vector<OptionKey>& keys, const Answer& request) {
   return options;
 }
 
-void ReadOptions(const std::vector<OptionKey>& keys, const Answer& request, Options& options) {
+void ReadOptions(const std::vector<OptionKey>& keys, const Answer& request, Options& options,
+                 const ConversionReport& report) {
   for (const auto& key : keys) options.Set(key.name, key.kind, key.preset());
   if (keys.empty()) return;
   if (!request.is_object()) throw FrameError("Los datos de la petición no son un objeto JSON");
@@ -184,7 +194,12 @@ void ReadOptions(const std::vector<OptionKey>& keys, const Answer& request, Opti
       throw FrameError("Valor no permitido en la clave \"" + key.name + "\": \"" + *text +
                        "\" (se admite: " + allowed + ")");
     }
-    if (auto value = Convert(key, *text)) options.Set(key.name, key.kind, std::move(*value));
+    std::string failure;
+    if (auto value = Convert(key, *text, failure)) {
+      options.Set(key.name, key.kind, std::move(*value));
+    } else if (key.invalidRecord && report) {
+      report(*key.invalidRecord + failure);
+    }
   }
 }
 

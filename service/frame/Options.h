@@ -49,9 +49,16 @@ struct OptionKey {
   std::optional<std::string> missingMessage;  // set: the key is required
   std::vector<std::string> allowedWords;      // Keyword only
   bool emptyAllowed = false;                  // Keyword only: "" is one of the words
+  std::optional<std::string> invalidRecord;   // set: a value that does not convert is reported
 
   OptionKey Required(std::string message) const;
+  // A present value that does not convert still keeps the preset, and is reported as
+  // `recordText` followed by the conversion's message ("Error convirtiendo hora inicial: ").
+  OptionKey ReportedWhenInvalid(std::string recordText) const;
 };
+
+// Receives the text of a reported conversion failure (the frame writes it as a level-0 record).
+using ConversionReport = std::function<void(const std::string& text)>;
 
 struct NowTag {};
 inline constexpr NowTag kNow{};
@@ -103,10 +110,12 @@ std::optional<std::string> OptionText(const Answer& value);
 Options PresetOptions(const std::vector<OptionKey>& keys);
 
 // Presets first, then every key in its order: a missing required key throws FrameError with its
-// message; a present key whose value does not convert keeps its preset; a keyword is trimmed of
-// blanks and must then be one of its words (compared without regard to case), else FrameError
-// names the key and the value. Values already in `options` (row values) stay.
-void ReadOptions(const std::vector<OptionKey>& keys, const Answer& request, Options& options);
+// message; a present key whose value does not convert keeps its preset (and goes to `report` when
+// the key is ReportedWhenInvalid); a keyword is trimmed of blanks and must then be one of its
+// words (compared without regard to case), else FrameError names the key and the value. Values
+// already in `options` (row values) stay.
+void ReadOptions(const std::vector<OptionKey>& keys, const Answer& request, Options& options,
+                 const ConversionReport& report = {});
 Options ReadOptions(const std::vector<OptionKey>& keys, const Answer& request);
 
 }  // namespace ovisto

@@ -1,18 +1,13 @@
 #include "service/methods/DataMethods.h"
+#include "service/methods/sales/CustomerSales.h"
+#include "service/methods/sales/GroupedSales.h"
 #include "service/methods/sales/PeriodSales.h"
+#include "service/methods/sales/SalesDashboard.h"
 
 namespace ovisto {
 
 DataMethodList SalesMethods() {
-  static const DataMethod kGetUltimoDiaVentas = UnavailableMethod("GetUltimoDiaVentas", false);
-  static const DataMethod kGetSituacionGlobal = UnavailableMethod("GetSituacionGlobal");
-  static const DataMethod kGetDocumentosLineasDto = UnavailableMethod("GetDocumentosLineasDto");
-  static const DataMethod kGetVentasClientes = UnavailableMethod("GetVentasClientes");
-  static const DataMethod kGetDescuentosCabeceraClientes =
-      UnavailableMethod("GetDescuentosCabeceraClientes");
   static const DataMethod kGetVentasLineas = UnavailableMethod("GetVentasLineas");
-  static const DataMethod kGetVentasAgrupadas = UnavailableMethod("GetVentasAgrupadas");
-  static const DataMethod kGetDocumentosVenta = UnavailableMethod("GetDocumentosVenta");
   static const DataMethod kGetInvitaciones = UnavailableMethod("GetInvitaciones");
   static const DataMethod kGetDocumentoVenta = UnavailableMethod("GetDocumentoVenta");
   static const DataMethod kGetBuscar = UnavailableMethod("GetBuscar");
