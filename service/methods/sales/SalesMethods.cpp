@@ -1,5 +1,8 @@
 #include "service/methods/DataMethods.h"
 #include "service/methods/sales/PeriodSales.h"
+#include "service/methods/sales/SaleDocument.h"
+#include "service/methods/sales/SalesLines.h"
+#include "service/methods/sales/Search.h"
 
 namespace ovisto {
 
@@ -10,13 +13,8 @@ DataMethodList SalesMethods() {
   static const DataMethod kGetVentasClientes = UnavailableMethod("GetVentasClientes");
   static const DataMethod kGetDescuentosCabeceraClientes =
       UnavailableMethod("GetDescuentosCabeceraClientes");
-  static const DataMethod kGetVentasLineas = UnavailableMethod("GetVentasLineas");
   static const DataMethod kGetVentasAgrupadas = UnavailableMethod("GetVentasAgrupadas");
   static const DataMethod kGetDocumentosVenta = UnavailableMethod("GetDocumentosVenta");
-  static const DataMethod kGetInvitaciones = UnavailableMethod("GetInvitaciones");
-  static const DataMethod kGetDocumentoVenta = UnavailableMethod("GetDocumentoVenta");
-  static const DataMethod kGetBuscar = UnavailableMethod("GetBuscar");
-  static const DataMethod kGetCliente = UnavailableMethod("GetCliente");
   return {
       &kGetUltimoDiaVentas,
       &kGetSituacionGlobal,
