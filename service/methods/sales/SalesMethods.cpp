@@ -3,15 +3,13 @@
 #include "service/methods/sales/GroupedSales.h"
 #include "service/methods/sales/PeriodSales.h"
 #include "service/methods/sales/SalesDashboard.h"
+#include "service/methods/sales/SaleDocument.h"
+#include "service/methods/sales/SalesLines.h"
+#include "service/methods/sales/Search.h"
 
 namespace ovisto {
 
 DataMethodList SalesMethods() {
-  static const DataMethod kGetVentasLineas = UnavailableMethod("GetVentasLineas");
-  static const DataMethod kGetInvitaciones = UnavailableMethod("GetInvitaciones");
-  static const DataMethod kGetDocumentoVenta = UnavailableMethod("GetDocumentoVenta");
-  static const DataMethod kGetBuscar = UnavailableMethod("GetBuscar");
-  static const DataMethod kGetCliente = UnavailableMethod("GetCliente");
   return {
       &kGetUltimoDiaVentas,
       &kGetSituacionGlobal,
