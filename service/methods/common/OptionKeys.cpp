@@ -1,5 +1,7 @@
 #include "service/methods/common/OptionKeys.h"
 
+#include "platform/fb/DateTime.h"
+
 namespace ovisto {
 
 OptionKey GroupingUnitKey() {
@@ -27,6 +29,20 @@ StatementLine FromFirstDay(std::string line) {
 
 StatementLine UpToLastDay(std::string line) {
   return Line(std::move(line)).When(DateSet("FF")).Bind("FECHA_HASTA", DayOf("FF"));
+}
+
+ParamSource DayOrNullOf(std::string option) {
+  return {{option}, [option](const Options& values) -> ParamValue {
+            const rtl::TDateTime day = values.Date(option);
+            if (day == 0) return std::monostate{};
+            return fb::ToTimestamp(day).date;
+          }};
+}
+
+StatementLine WithinPeriod(std::string line) {
+  return Line(std::move(line))
+      .Bind("FECHA_DESDE", DayOrNullOf("FI"))
+      .Bind("FECHA_HASTA", DayOrNullOf("FF"));
 }
 
 }  // namespace ovisto

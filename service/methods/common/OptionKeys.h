@@ -32,4 +32,11 @@ inline constexpr const char* kMissingFirstDay = "Debe indicarse fecha inicial";
 StatementLine FromFirstDay(std::string line);
 StatementLine UpToLastDay(std::string line);
 
+// The day of a date value, time dropped; NULL for day 0 (30-12-1899), so that a statement whose
+// bounds always stand still runs (and matches nothing) for a day 0 bound.
+ParamSource DayOrNullOf(std::string option);
+// A line that compares with both bounds of the period: :FECHA_DESDE the day of FI and
+// :FECHA_HASTA the day of FF, each NULL for day 0.
+StatementLine WithinPeriod(std::string line);
+
 }  // namespace ovisto

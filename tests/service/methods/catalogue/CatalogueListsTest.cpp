@@ -125,8 +125,8 @@ TEST_F(CatalogueTest, WithoutLoginOnlyTheTimeIsAnswered) {
 }
 
 TEST_F(CatalogueTest, MethodsNotBuiltYetAnswerThatTheyAreNotAvailable) {
-  const Json answer = Call("GetStock", Json::object());
-  EXPECT_EQ(answer.value("ERROR", ""), "El método GetStock no está disponible en este servicio");
+  const Json answer = Call("GetCliente", Json::object());
+  EXPECT_EQ(answer.value("ERROR", ""), "El método GetCliente no está disponible en este servicio");
 }
 
 }  // namespace
