@@ -2,8 +2,8 @@
 #include "service/methods/sales/CustomerSales.h"
 #include "service/methods/sales/GroupedSales.h"
 #include "service/methods/sales/PeriodSales.h"
-#include "service/methods/sales/SalesDashboard.h"
 #include "service/methods/sales/SaleDocument.h"
+#include "service/methods/sales/SalesDashboard.h"
 #include "service/methods/sales/SalesLines.h"
 #include "service/methods/sales/Search.h"
 
