@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "service/frame/TimeOfDay.h"
+#include "service/frame/DateWithTime.h"
 #include "service/methods/common/OptionKeys.h"
 
 namespace ovisto {
@@ -38,10 +38,10 @@ const Query kEntries =
                 .When(DateSet(kUpTo))
                 .Bind("FECHA_HASTA", TimestampOf(kUpTo)),
             Line("AND ( CAST(FECHA AS TIME) >= CAST(:HORA_DESDE AS TIME) ) ")
-                .When(TimeOfDayGiven("HI"))
+                .When(TimeTextGiven("HI"))
                 .Bind("HORA_DESDE", TimestampOf(kFrom)),
             Line("AND ( CAST(FECHA AS TIME) <= CAST(:HORA_HASTA AS TIME) ) ")
-                .When(TimeOfDayGiven("HF"))
+                .When(TimeTextGiven("HF"))
                 .Bind("HORA_HASTA", TimestampOf(kUpTo)),
             Line("AND (1=0 "), KindLine("CANCEL"), KindLine("INS"), KindLine("UPD"),
             KindLine("DEL"), KindLine("PRINT"), Line(" )"), Line("ORDER BY FECHA DESC")})
@@ -55,8 +55,8 @@ const Query kEntries =
 // and its line still runs with the date's own time.
 const DataMethod kGetLog =
     DataMethod("GetLog")
-        .Keys({FirstDayKey().Required(kMissingFirstDay), LastDayKey(), TimeOfDayKey("HI"),
-               TimeOfDayKey("HF"), TextKey("TD", "--noID--"),
+        .Keys({FirstDayKey().Required(kMissingFirstDay), LastDayKey(), TimeTextKey("HI"),
+               TimeTextKey("HF"), TextKey("TD", "--noID--"),
                PageSizeKey().Required(kMissingPageSize), PageKey()})
         .Answer({DateWithTimeOf(kFrom, "FI", "HI", "Error convirtiendo hora inicial: "),
                  DateWithTimeOf(kUpTo, "FF", "HF", "Error convirtiendo hora final: "),

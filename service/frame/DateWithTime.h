@@ -3,11 +3,11 @@
 // the day of the date and takes the time of day of the key. A time that does not read is logged
 // and the date keeps its own time; the call goes on either way.
 //
-//   .Keys({DateKey("FI", "01-01-2020 00:00:00"), TimeOfDayKey("HI"), ...})
+//   .Keys({DateKey("FI", "01-01-2020 00:00:00"), TimeTextKey("HI"), ...})
 //   .Answer({DateWithTimeOf("DESDE", "FI", "HI", "Error convirtiendo hora inicial: "),
 //            Rows("DATA", Select({...,
 //                Line("AND ( CAST(FECHA AS TIME) >= CAST(:HORA_DESDE AS TIME) ) ")
-//                    .When(TimeOfDayGiven("HI")).Bind("HORA_DESDE", TimestampOf("DESDE")),
+//                    .When(TimeTextGiven("HI")).Bind("HORA_DESDE", TimestampOf("DESDE")),
 //                ...}), fields)})
 //
 // Declarations are values built once and shared read-only by every call.
@@ -22,10 +22,10 @@ namespace ovisto {
 
 // A text key whose preset no request can hold (the request cleaning drops control characters),
 // so that the call can tell whether the request held it, whatever its value.
-OptionKey TimeOfDayKey(std::string name);
+OptionKey TimeTextKey(std::string name);
 
 // The request held the time-of-day key, whether or not its value reads as a time.
-OptionTest TimeOfDayGiven(std::string timeKey);
+OptionTest TimeTextGiven(std::string timeKey);
 
 // Sets the call value `value` (a moment) to the date of `dateKey` with the time of day of
 // `timeKey` when the request held that key and it reads as a date and time (the service's

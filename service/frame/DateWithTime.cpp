@@ -1,4 +1,4 @@
-#include "service/frame/TimeOfDay.h"
+#include "service/frame/DateWithTime.h"
 
 #include <exception>
 #include <utility>
@@ -52,11 +52,11 @@ class DateWithTimePart : public AnswerPartBase {
 
 }  // namespace
 
-OptionKey TimeOfDayKey(std::string name) {
+OptionKey TimeTextKey(std::string name) {
   return TextKey(std::move(name), kNotGiven);
 }
 
-OptionTest TimeOfDayGiven(std::string timeKey) {
+OptionTest TimeTextGiven(std::string timeKey) {
   return {{timeKey},
           [timeKey](const Options& values) { return values.Text(timeKey) != kNotGiven; },
           {{timeKey, kNotGiven}, {timeKey, std::string("08:00:00")}}};

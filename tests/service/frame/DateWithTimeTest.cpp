@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/rtl/DateTime.h"
-#include "service/frame/TimeOfDay.h"
+#include "service/frame/DateWithTime.h"
 
 namespace ovisto {
 namespace {
@@ -26,7 +26,7 @@ class FakeCall : public CallScope {
 };
 
 TEST(TimeOfDayTest, TheDateTakesTheTimeOfDayOfTheKeyWhenItReads) {
-  const std::vector<OptionKey> keys = {DateKey("FI", "01-01-2020 00:00:00"), TimeOfDayKey("HI")};
+  const std::vector<OptionKey> keys = {DateKey("FI", "01-01-2020 00:00:00"), TimeTextKey("HI")};
   const AnswerPart part = DateWithTimeOf("DESDE", "FI", "HI", "Error convirtiendo hora inicial: ");
   const rtl::TDateTime day = rtl::EncodeDate(2024, 3, 1) + rtl::EncodeTime(17, 45, 0);
   struct Case {
@@ -60,7 +60,7 @@ TEST(TimeOfDayTest, TheDateTakesTheTimeOfDayOfTheKeyWhenItReads) {
     part->Run(call, answer);
     EXPECT_DOUBLE_EQ(call.values.Date("DESDE"), c.expected);
     EXPECT_EQ(answer, Answer::object());
-    EXPECT_EQ(TimeOfDayGiven("HI")(call.values), c.given);
+    EXPECT_EQ(TimeTextGiven("HI")(call.values), c.given);
     if (c.logged) {
       ASSERT_THAT(call.records, ::testing::SizeIs(1));
       EXPECT_THAT(call.records[0], HasSubstr("Error convirtiendo hora inicial: "));
@@ -78,7 +78,7 @@ TEST(TimeOfDayTest, ThePartDeclaresWhatItReadsAndSets) {
   ASSERT_EQ(description.sets.size(), 1u);
   EXPECT_EQ(description.sets[0].name, "HASTA");
   // both branches of the condition are named
-  const OptionTest given = TimeOfDayGiven("HF");
+  const OptionTest given = TimeTextGiven("HF");
   EXPECT_EQ(given.probes.size(), 2u);
 }
 
