@@ -4,19 +4,13 @@
 #include <gmock/gmock.h>
 
 #include "service/methods/catalogue/ArticleCard.h"
-#include "tests/service/methods/MethodsFixture.h"
+#include "tests/service/methods/catalogue/CatalogueTestSupport.h"
 
 namespace ovisto::testing {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
 
 // Compares key by key, in order; numbers to a thousandth.
 void ExpectSame(const Json& actual, const Json& expected, const std::string& path = "") {

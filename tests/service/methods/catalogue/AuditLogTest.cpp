@@ -4,19 +4,13 @@
 
 #include <gmock/gmock.h>
 
-#include "tests/service/methods/MethodsFixture.h"
+#include "tests/service/methods/catalogue/CatalogueTestSupport.h"
 
 namespace ovisto::testing {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
 
 std::vector<std::string> Moments(const Json& answer) {
   std::vector<std::string> moments;
@@ -39,9 +33,7 @@ const Json kPeriod = {{"FI", "01-03-2024 00:00:00"},
                       {"CT", 0}};
 
 Json Request(const Json& changes) {
-  Json request = kPeriod;
-  for (auto it = changes.begin(); it != changes.end(); ++it) request[it.key()] = it.value();
-  return request;
+  return WithChanges(kPeriod, changes);
 }
 
 using AuditLogTest = MethodsFixture;

@@ -4,25 +4,17 @@
 
 #include <gmock/gmock.h>
 
-#include "tests/service/methods/MethodsFixture.h"
+#include "tests/service/methods/catalogue/CatalogueTestSupport.h"
 
 namespace ovisto::testing {
 namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
-
 const Json kMarch = {{"FI", "01-03-2024"}, {"FF", "31-03-2024"}};
 
 Json Request(const Json& changes) {
-  Json request = kMarch;
-  for (auto it = changes.begin(); it != changes.end(); ++it) request[it.key()] = it.value();
-  return request;
+  return WithChanges(kMarch, changes);
 }
 
 // "order/line kind" per row.

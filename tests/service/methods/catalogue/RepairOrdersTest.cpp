@@ -7,18 +7,12 @@
 
 #include <gmock/gmock.h>
 
-#include "tests/service/methods/MethodsFixture.h"
+#include "tests/service/methods/catalogue/CatalogueTestSupport.h"
 
 namespace ovisto::testing {
 namespace {
 
 using ::testing::ElementsAre;
-
-std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
 
 std::string CurrentYear() {
   const std::time_t now = std::time(nullptr);
@@ -29,10 +23,8 @@ std::string CurrentYear() {
 
 const Json kMarch = {{"FI", "01-03-2024"}, {"FF", "31-03-2024"}};
 
-Json Request(const Json& changes, const Json& base = kMarch) {
-  Json request = base;
-  for (auto it = changes.begin(); it != changes.end(); ++it) request[it.key()] = it.value();
-  return request;
+Json Request(const Json& changes) {
+  return WithChanges(kMarch, changes);
 }
 
 // "count/amount" per stage, whatever order the database answers them in.

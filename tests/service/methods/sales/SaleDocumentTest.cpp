@@ -88,6 +88,16 @@ const Json kTicket24Lines = Json::array(
      Line("CAFE", "Café (invitación)", 1, "02-03-2024 21:50:00", 2, 0, 0, 100, 0, "V3"),
      Line("CAFE", "Café (invitación anulada)", 1, "02-03-2024 21:55:00", 2, 0, 0, 100, 0, "V3")});
 
+// Ticket 2/4 of till 2 and invoice 3/1, each asked for with and without its till.
+const Json kTicket24Header =
+    Header("T", 2, 2, 4, "A2", "V2", "José Pérez", "02-03-2024 00:00:00", "02-03-2024 22:00:00", 1,
+           "José Martín Ibáñez", "M1", 2, {20, 2, 0, 0, 0, 22, 0, 22, 0, 0, 0});
+const Json kInvoice31Header =
+    Header("F", 1, 3, 1, "A1", "V2", "José Pérez", "01-03-2024 00:00:00", "01-03-2024 17:00:00", 1,
+           "José Martín Ibáñez", "", 0, {150, 31.50, 0, 0, 0, 181.50, 0, 181.50, 0, 0, 0});
+const Json kInvoice31Lines = Json::array({Line(
+    "CAMISA", "Camisa de algodón", 3, "01-03-2024 17:00:00", 50, 150, 31.50, 0, 181.50, "V2")});
+
 using SaleDocumentTest = MethodsFixture;
 
 TEST_F(SaleDocumentTest, EachKindOfDocumentWithItsLines) {
@@ -114,13 +124,11 @@ TEST_F(SaleDocumentTest, EachKindOfDocumentWithItsLines) {
                     Line("CAFE", "Café del menú", 2, "05-03-2024 13:47:00", 0, 0, 0, 0, 0, "V3")})},
       {"a ticket on till 2 asked for without its till",
        {{"TD", "T"}, {"SE", 2}, {"NU", 4}},
-       Header("T", 2, 2, 4, "A2", "V2", "José Pérez", "02-03-2024 00:00:00", "02-03-2024 22:00:00",
-              1, "José Martín Ibáñez", "M1", 2, {20, 2, 0, 0, 0, 22, 0, 22, 0, 0, 0}),
+       kTicket24Header,
        kTicket24Lines},
       {"the same ticket on its till",
        {{"TD", "T"}, {"CJ", 2}, {"SE", 2}, {"NU", 4}},
-       Header("T", 2, 2, 4, "A2", "V2", "José Pérez", "02-03-2024 00:00:00", "02-03-2024 22:00:00",
-              1, "José Martín Ibáñez", "M1", 2, {20, 2, 0, 0, 0, 22, 0, 22, 0, 0, 0}),
+       kTicket24Header,
        kTicket24Lines},
       {"a ticket with a 12.5 % line discount: base, VAT and surcharge less the percentage",
        {{"TD", "T"}, {"SE", 1}, {"NU", 90}},
@@ -132,16 +140,12 @@ TEST_F(SaleDocumentTest, EachKindOfDocumentWithItsLines) {
                          12.5, (8.75 + 1.84) * (100 - 12.5) / 100, "V2")})},
       {"an invoice that covers no delivery note, without a till",
        {{"TD", "F"}, {"SE", 3}, {"NU", 1}},
-       Header("F", 1, 3, 1, "A1", "V2", "José Pérez", "01-03-2024 00:00:00", "01-03-2024 17:00:00",
-              1, "José Martín Ibáñez", "", 0, {150, 31.50, 0, 0, 0, 181.50, 0, 181.50, 0, 0, 0}),
-       Json::array({Line("CAMISA", "Camisa de algodón", 3, "01-03-2024 17:00:00", 50, 150, 31.50, 0,
-                         181.50, "V2")})},
+       kInvoice31Header,
+       kInvoice31Lines},
       {"the same invoice on its till",
        {{"TD", "F"}, {"CJ", 1}, {"SE", 3}, {"NU", 1}},
-       Header("F", 1, 3, 1, "A1", "V2", "José Pérez", "01-03-2024 00:00:00", "01-03-2024 17:00:00",
-              1, "José Martín Ibáñez", "", 0, {150, 31.50, 0, 0, 0, 181.50, 0, 181.50, 0, 0, 0}),
-       Json::array({Line("CAMISA", "Camisa de algodón", 3, "01-03-2024 17:00:00", 50, 150, 31.50, 0,
-                         181.50, "V2")})},
+       kInvoice31Header,
+       kInvoice31Lines},
       {"an invoice that covers two delivery notes: their fees summed",
        {{"TD", "F"}, {"SE", 3}, {"NU", 90}},
        Header("F", 1, 3, 90, "A1", "V2", "José Pérez", "03-06-2019 00:00:00", "03-06-2019 19:00:00",
