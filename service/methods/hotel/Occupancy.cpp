@@ -72,32 +72,30 @@ const std::vector<AnswerField> kOccupancyFields = {AsString("tipo", "TIPO"),
                                                    AsInteger("reservada", "RESERVADA"),
                                                    AsInteger("total", "TOTAL")};
 
-hotel::StatementOfWord PerRoomType() {
-  return {"TIP",
+// One row per room type or per room (`word` TIP or HAB): its code and name, its four counts, and
+// with an "ID" other than TODOS only that one, bound to `parameter`.
+hotel::StatementOfWord OneRowEach(const char* word, const char* selectLine, const char* correlation,
+                                  const char* fromLine, const char* onlyLine,
+                                  const char* parameter) {
+  return {word,
           {Rows("DATA",
                 OccupancyQuery(hotel::Joined(
-                    {{Line("SELECT TH.TIPOHABITACION_ AS TIPO, TH.TIPOHABITACION AS NOMBRE, ")},
-                     DayCounts(kSameRoomType),
-                     {Line("FROM TIPOHABITACION TH "),
-                      Line("WHERE TH.TIPOHABITACION_=:TIPOHABITACION_ ")
-                          .When(kOneOnly)
-                          .Bind("TIPOHABITACION_", TextOf("ID")),
+                    {{Line(selectLine)},
+                     DayCounts(correlation),
+                     {Line(fromLine), Line(onlyLine).When(kOneOnly).Bind(parameter, TextOf("ID")),
                       Line("ORDER BY TIPO ASC ")}})),
                 kOccupancyFields)}};
 }
 
+hotel::StatementOfWord PerRoomType() {
+  return OneRowEach("TIP", "SELECT TH.TIPOHABITACION_ AS TIPO, TH.TIPOHABITACION AS NOMBRE, ",
+                    kSameRoomType, "FROM TIPOHABITACION TH ",
+                    "WHERE TH.TIPOHABITACION_=:TIPOHABITACION_ ", "TIPOHABITACION_");
+}
+
 hotel::StatementOfWord PerRoom() {
-  return {"HAB",
-          {Rows("DATA",
-                OccupancyQuery(hotel::Joined(
-                    {{Line("SELECT HH.HABITACION_ AS TIPO, HH.HABITACION AS NOMBRE, ")},
-                     DayCounts(kSameRoom),
-                     {Line("FROM HABITACION HH "),
-                      Line("WHERE HH.HABITACION_=:HABITACION_ ")
-                          .When(kOneOnly)
-                          .Bind("HABITACION_", TextOf("ID")),
-                      Line("ORDER BY TIPO ASC ")}})),
-                kOccupancyFields)}};
+  return OneRowEach("HAB", "SELECT HH.HABITACION_ AS TIPO, HH.HABITACION AS NOMBRE, ", kSameRoom,
+                    "FROM HABITACION HH ", "WHERE HH.HABITACION_=:HABITACION_ ", "HABITACION_");
 }
 
 // The counts of every room type summed into one row; "ID" plays no part.

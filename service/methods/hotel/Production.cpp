@@ -31,6 +31,28 @@ std::vector<StatementLine> RoomFilter() {
               .Bind("HABITACION_", TextOf("ID"))};
 }
 
+// One of the three selects of the production lines: its first line, the detail's columns, its
+// invoiced flag and figures, the days of the period, its own joins, then the reservation (not
+// cancelled) and the room filter.
+std::vector<StatementLine> ChargesOfOneKind(const char* firstLine, const char* invoicedLine,
+                                            std::vector<StatementLine> figures,
+                                            std::vector<StatementLine> joins) {
+  return Joined(
+      {{Line(firstLine),
+        Line(
+            "DR.FECHAIN_DETALLE AS FECHAIN_DETALLE, DR.FECHAOUT_DETALLE AS FECHAOUT_DETALLE, DR.NUMERO_DETALLE_ AS NUMERO_DETALLE_, "),
+        Line(
+            "DR.HABITACION_ AS HABITACION_, DR.TIPOHABITACION_ AS TIPOHABITACION_, DR.NDIAS_DETALLE AS NDIAS_DETALLE, "),
+        Line(invoicedLine)},
+       std::move(figures),
+       {EachDay()},
+       std::move(joins),
+       {Line(
+            "LEFT JOIN RESERVA_HOTEL RH ON DR.TIPO_=RH.TIPO_ AND DR.SERIE_=RH.SERIE_ AND DR.RESERVAHOTEL_=RH.RESERVAHOTEL_ "),
+        Line("WHERE (RH.ANULADA='N' OR RH.ANULADA IS NULL) ")},
+       RoomFilter()});
+}
+
 // The sums of the period, in the order of the answer: bases, totals, discounts; invoiced, then
 // not invoiced; the last two from the lines of no reservation.
 constexpr std::array<const char*, 20> kSums = {
@@ -139,78 +161,52 @@ const DataMethod kGetDatosProduccionHospex =
         .Keys({hotel::FirstDayOfPeriodKey(), LastDayKey(), TextKey("GR", "TIP"),
                TextKey("ID", "TODOS")})
         .Statement(Joined({
-            {Line(
-                 "SELECT 'E' AS CONCEPTO, DD.INTERVALO_DIA AS INTERVALO_DIA, DR.SERIE_ AS SERIE, DR.RESERVAHOTEL_ AS RESERVAHOTEL_, "),
-             Line(
-                 "DR.FECHAIN_DETALLE AS FECHAIN_DETALLE, DR.FECHAOUT_DETALLE AS FECHAOUT_DETALLE, DR.NUMERO_DETALLE_ AS NUMERO_DETALLE_, "),
-             Line(
-                 "DR.HABITACION_ AS HABITACION_, DR.TIPOHABITACION_ AS TIPOHABITACION_, DR.NDIAS_DETALLE AS NDIAS_DETALLE, "),
-             Line(
-                 "DR.FACTURADA AS FACTURADA, DR.NUMNINOS AS NUMNINOS, DR.NUMADULTOS AS NUMADULTOS, "),
-             Line(
-                 "CAST ('E' AS VARCHAR(14)) AS COD_CONCEPTO_, CAST ('Estancia' AS VARCHAR(100)) AS DESC_CONCEPTO, PD.PRECIO AS PRECIO, "),
-             Line(
-                 "DR.PORIVA_ESTANCIA AS POR_IVA, PD.PRECIO*(1+(DR.PORIVA_ESTANCIA/100)) AS PRECIO_IVA, "),
-             Line(
-                 "DR.DTO_ESTANCIA AS POR_DTO, (PD.PRECIO*(1+(DR.PORIVA_ESTANCIA/100))) * ((100-DR.DTO_ESTANCIA) / 100) AS PRECIO_IVA_DTO, "),
-             Line("1 AS CANTIDAD_DIA"), EachDay(),
-             Line("JOIN DETALLERESERVA_PRECIODIAEST PD ON PD.DIA=DD.INTERVALO_DIA "),
-             Line(
-                 "LEFT OUTER JOIN DETALLERESERVA_HOTEL DR on DR.SERIE_=PD.SERIE_ and DR.RESERVAHOTEL_=PD.RESERVAHOTEL_ and DR.NUMERO_DETALLE_=PD.NUMERO_DETALLE_ "),
-             Line(
-                 "LEFT JOIN RESERVA_HOTEL RH ON DR.TIPO_=RH.TIPO_ AND DR.SERIE_=RH.SERIE_ AND DR.RESERVAHOTEL_=RH.RESERVAHOTEL_ "),
-             Line("WHERE (RH.ANULADA='N' OR RH.ANULADA IS NULL) ")},
-            RoomFilter(),
-            {Line("UNION "),
-             Line(
-                 "SELECT 'S' AS CONCEPTO, DD.INTERVALO_DIA AS INTERVALO_DIA, DR.SERIE_ AS SERIE, DR.RESERVAHOTEL_ AS RESERVAHOTEL_, "),
-             Line(
-                 "DR.FECHAIN_DETALLE AS FECHAIN_DETALLE, DR.FECHAOUT_DETALLE AS FECHAOUT_DETALLE, DR.NUMERO_DETALLE_ AS NUMERO_DETALLE_, "),
-             Line(
-                 "DR.HABITACION_ AS HABITACION_, DR.TIPOHABITACION_ AS TIPOHABITACION_, DR.NDIAS_DETALLE AS NDIAS_DETALLE, "),
-             Line(
-                 "DR.FACTURADA AS FACTURADA, DR.NUMNINOS AS NUMNINOS, DR.NUMADULTOS AS NUMADULTOS, "),
-             Line(
-                 "CAST(DRS.SUPLEMENTO_ AS VARCHAR(14)) AS COD_CONCEPTO, S.SUPLEMENTO AS DESC_CONCEPTO, PD.PRECIO AS PRECIO, "),
-             Line(
-                 "DR.PORIVA_ESTANCIA AS POR_IVA, PD.PRECIO*(1+(DR.PORIVA_ESTANCIA/100)) AS PRECIO_IVA, "),
-             Line(
-                 "DR.DTO_SUPLEMENTOS AS POR_DTO, ((PD.PRECIO*(1+(DR.PORIVA_ESTANCIA/100))) * ((100-DR.DTO_SUPLEMENTOS) / 100)) AS PRECIO_IVA_DTO, "),
-             Line("PD.CANTIDAD_DIA AS CANTIDAD_DIA"), EachDay(),
-             Line("LEFT OUTER JOIN DETALLERESERVA_PRECIODIASUPL PD on PD.DIA=DD.INTERVALO_DIA "),
-             Line(
-                 "LEFT OUTER JOIN DETALLERESERVA_HOTEL DR ON DR.SERIE_=PD.SERIE_ AND DR.RESERVAHOTEL_=PD.RESERVAHOTEL_ AND DR.NUMERO_DETALLE_=PD.NUMERO_DETALLE_ "),
-             Line(
-                 "JOIN DETALLERESERVA_SUPLEMENTO DRS ON DRS.SERIE_=PD.SERIE_ AND DRS.RESERVAHOTEL_=PD.RESERVAHOTEL_ AND DRS.NUMERO_DETALLE_=PD.NUMERO_DETALLE_ AND DRS.SUPLEMENTO_=PD.SUPLEMENTO_ "),
-             Line("JOIN SUPLEMENTO S ON S.SUPLEMENTO_=PD.SUPLEMENTO_ "),
-             Line(
-                 "LEFT JOIN RESERVA_HOTEL RH ON DR.TIPO_=RH.TIPO_ AND DR.SERIE_=RH.SERIE_ AND DR.RESERVAHOTEL_=RH.RESERVAHOTEL_ "),
-             Line("WHERE (RH.ANULADA='N' OR RH.ANULADA IS NULL) ")},
-            RoomFilter(),
-            {Line("UNION "),
-             Line(
-                 "SELECT 'G' AS CONCEPTO, DD.INTERVALO_DIA AS INTERVALO_DIA, DR.SERIE_ AS SERIE, DR.RESERVAHOTEL_ AS RESERVAHOTEL_, "),
-             Line(
-                 "DR.FECHAIN_DETALLE AS FECHAIN_DETALLE, DR.FECHAOUT_DETALLE AS FECHAOUT_DETALLE, DR.NUMERO_DETALLE_ AS NUMERO_DETALLE_, "),
-             Line(
-                 "DR.HABITACION_ AS HABITACION_, DR.TIPOHABITACION_ AS TIPOHABITACION_, DR.NDIAS_DETALLE AS NDIAS_DETALLE, "),
-             Line(
-                 "PD.FACTURADO AS FACTURADA, DR.NUMNINOS AS NUMNINOS, DR.NUMADULTOS AS NUMADULTOS, "),
-             Line(
-                 "PD.ARTICULO_ AS COD_CONCEPTO, CAST(A.NOMBRE AS VARCHAR(100)) AS DESC_CONCEPTO, PD.PRECIO AS PRECIO, "),
-             Line("PD.POR_IVA AS POR_IVA, PD.PRECIO*(1+(PD.POR_IVA/100)) AS PRECIO_IVA, "),
-             Line(
-                 "PD.DTO AS POR_DTO, (PD.PRECIO*(1+(PD.POR_IVA/100))) * ((100-PD.DTO) / 100) AS PRECIO_IVA_DTO, "),
-             Line("(PD.UNIDADES*PD.FACTOR) AS CANTIDAD_DIA "), EachDay(),
-             Line(
-                 "LEFT OUTER JOIN DETALLERESERVA_GASTO PD ON CAST(PD.FECHA AS DATE)=DD.INTERVALO_DIA "),
-             Line(
-                 "LEFT OUTER JOIN DETALLERESERVA_HOTEL DR on DR.SERIE_=PD.SERIE_ and DR.RESERVAHOTEL_=PD.RESERVAHOTEL_ and DR.NUMERO_DETALLE_=PD.NUMERO_DETALLE_ "),
-             Line("JOIN ARTICULO A ON A.ARTICULO_=PD.ARTICULO_ "),
-             Line(
-                 "LEFT JOIN RESERVA_HOTEL RH ON DR.TIPO_=RH.TIPO_ AND DR.SERIE_=RH.SERIE_ AND DR.RESERVAHOTEL_=RH.RESERVAHOTEL_ "),
-             Line("WHERE (RH.ANULADA='N' OR RH.ANULADA IS NULL) ")},
-            RoomFilter(),
+            ChargesOfOneKind(
+                "SELECT 'E' AS CONCEPTO, DD.INTERVALO_DIA AS INTERVALO_DIA, DR.SERIE_ AS SERIE, DR.RESERVAHOTEL_ AS RESERVAHOTEL_, ",
+                "DR.FACTURADA AS FACTURADA, DR.NUMNINOS AS NUMNINOS, DR.NUMADULTOS AS NUMADULTOS, ",
+                {Line(
+                     "CAST ('E' AS VARCHAR(14)) AS COD_CONCEPTO_, CAST ('Estancia' AS VARCHAR(100)) AS DESC_CONCEPTO, PD.PRECIO AS PRECIO, "),
+                 Line(
+                     "DR.PORIVA_ESTANCIA AS POR_IVA, PD.PRECIO*(1+(DR.PORIVA_ESTANCIA/100)) AS PRECIO_IVA, "),
+                 Line(
+                     "DR.DTO_ESTANCIA AS POR_DTO, (PD.PRECIO*(1+(DR.PORIVA_ESTANCIA/100))) * ((100-DR.DTO_ESTANCIA) / 100) AS PRECIO_IVA_DTO, "),
+                 Line("1 AS CANTIDAD_DIA")},
+                {Line("JOIN DETALLERESERVA_PRECIODIAEST PD ON PD.DIA=DD.INTERVALO_DIA "),
+                 Line(
+                     "LEFT OUTER JOIN DETALLERESERVA_HOTEL DR on DR.SERIE_=PD.SERIE_ and DR.RESERVAHOTEL_=PD.RESERVAHOTEL_ and DR.NUMERO_DETALLE_=PD.NUMERO_DETALLE_ ")}),
+            {Line("UNION ")},
+            ChargesOfOneKind(
+                "SELECT 'S' AS CONCEPTO, DD.INTERVALO_DIA AS INTERVALO_DIA, DR.SERIE_ AS SERIE, DR.RESERVAHOTEL_ AS RESERVAHOTEL_, ",
+                "DR.FACTURADA AS FACTURADA, DR.NUMNINOS AS NUMNINOS, DR.NUMADULTOS AS NUMADULTOS, ",
+                {Line(
+                     "CAST(DRS.SUPLEMENTO_ AS VARCHAR(14)) AS COD_CONCEPTO, S.SUPLEMENTO AS DESC_CONCEPTO, PD.PRECIO AS PRECIO, "),
+                 Line(
+                     "DR.PORIVA_ESTANCIA AS POR_IVA, PD.PRECIO*(1+(DR.PORIVA_ESTANCIA/100)) AS PRECIO_IVA, "),
+                 Line(
+                     "DR.DTO_SUPLEMENTOS AS POR_DTO, ((PD.PRECIO*(1+(DR.PORIVA_ESTANCIA/100))) * ((100-DR.DTO_SUPLEMENTOS) / 100)) AS PRECIO_IVA_DTO, "),
+                 Line("PD.CANTIDAD_DIA AS CANTIDAD_DIA")},
+                {Line(
+                     "LEFT OUTER JOIN DETALLERESERVA_PRECIODIASUPL PD on PD.DIA=DD.INTERVALO_DIA "),
+                 Line(
+                     "LEFT OUTER JOIN DETALLERESERVA_HOTEL DR ON DR.SERIE_=PD.SERIE_ AND DR.RESERVAHOTEL_=PD.RESERVAHOTEL_ AND DR.NUMERO_DETALLE_=PD.NUMERO_DETALLE_ "),
+                 Line(
+                     "JOIN DETALLERESERVA_SUPLEMENTO DRS ON DRS.SERIE_=PD.SERIE_ AND DRS.RESERVAHOTEL_=PD.RESERVAHOTEL_ AND DRS.NUMERO_DETALLE_=PD.NUMERO_DETALLE_ AND DRS.SUPLEMENTO_=PD.SUPLEMENTO_ "),
+                 Line("JOIN SUPLEMENTO S ON S.SUPLEMENTO_=PD.SUPLEMENTO_ ")}),
+            {Line("UNION ")},
+            ChargesOfOneKind(
+                "SELECT 'G' AS CONCEPTO, DD.INTERVALO_DIA AS INTERVALO_DIA, DR.SERIE_ AS SERIE, DR.RESERVAHOTEL_ AS RESERVAHOTEL_, ",
+                "PD.FACTURADO AS FACTURADA, DR.NUMNINOS AS NUMNINOS, DR.NUMADULTOS AS NUMADULTOS, ",
+                {Line(
+                     "PD.ARTICULO_ AS COD_CONCEPTO, CAST(A.NOMBRE AS VARCHAR(100)) AS DESC_CONCEPTO, PD.PRECIO AS PRECIO, "),
+                 Line("PD.POR_IVA AS POR_IVA, PD.PRECIO*(1+(PD.POR_IVA/100)) AS PRECIO_IVA, "),
+                 Line(
+                     "PD.DTO AS POR_DTO, (PD.PRECIO*(1+(PD.POR_IVA/100))) * ((100-PD.DTO) / 100) AS PRECIO_IVA_DTO, "),
+                 Line("(PD.UNIDADES*PD.FACTOR) AS CANTIDAD_DIA ")},
+                {Line(
+                     "LEFT OUTER JOIN DETALLERESERVA_GASTO PD ON CAST(PD.FECHA AS DATE)=DD.INTERVALO_DIA "),
+                 Line(
+                     "LEFT OUTER JOIN DETALLERESERVA_HOTEL DR on DR.SERIE_=PD.SERIE_ and DR.RESERVAHOTEL_=PD.RESERVAHOTEL_ and DR.NUMERO_DETALLE_=PD.NUMERO_DETALLE_ "),
+                 Line("JOIN ARTICULO A ON A.ARTICULO_=PD.ARTICULO_ ")}),
         }))
         .Dump("query_produccion.sql")
         .Rows({AsString("tipo", "CONCEPTO"),

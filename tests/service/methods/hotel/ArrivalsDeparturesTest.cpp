@@ -104,9 +104,8 @@ TEST_F(ArrivalsDeparturesTest, RoomsNotReadyAreThoseNobodyOccupiesOnTheDay) {
 }
 
 TEST_F(ArrivalsDeparturesTest, TheDayIsRequired) {
-  const Json answer = Call("GetEntradasSalidasHospex", {{"FF", "29-02-2024"}});
-  EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR"));
-  EXPECT_EQ(answer.value("ERROR", ""), "Debe indicarse fecha inicial");
+  hotel::ExpectRefused(Call("GetEntradasSalidasHospex", {{"FF", "29-02-2024"}}),
+                       "Debe indicarse fecha inicial");
   const auto records = TakeLog();
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].text, "GetEntradasSalidasHospex error: Debe indicarse fecha inicial");

@@ -10,7 +10,9 @@ namespace ovisto::testing {
 namespace {
 
 using hotel::Column;
+using hotel::ExpectRefused;
 using hotel::Keys;
+using hotel::Refusal;
 using hotel::WithDefaults;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
@@ -217,12 +219,7 @@ TEST_F(GuestsTest, PagesOfCancellationsAndTheirCount) {
 }
 
 TEST_F(GuestsTest, MissingRequiredKeysAreRefusedInTheirOrder) {
-  struct Case {
-    std::string method;
-    Json request;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {"GetHuespedesHospex", {{"GR", "PRO"}}, "Debe indicarse fecha inicial"},
       {"GetReservasHospex", {{"FF", "12-03-2024"}}, "Debe indicarse fecha inicial"},
       {"GetAnulacionesHospex", Json::object(), "Debe indicarse fecha inicial"},
@@ -230,11 +227,9 @@ TEST_F(GuestsTest, MissingRequiredKeysAreRefusedInTheirOrder) {
        {{"FI", "01-03-2024"}},
        "Debe indicarse la cantidad de datos a devolver"},
   };
-  for (const Case& c : cases) {
+  for (const Refusal& c : cases) {
     SCOPED_TRACE(c.method + " " + c.request.dump());
-    const Json answer = Call(c.method, c.request);
-    EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR"));
-    EXPECT_EQ(answer.value("ERROR", ""), c.message);
+    ExpectRefused(Call(c.method, c.request), c.message);
   }
   const auto records = TakeLog();
   ASSERT_EQ(records.size(), cases.size());
@@ -250,12 +245,7 @@ TEST_F(GuestsTest, UnknownGroupingsAndSortWordsAreRefusedBeforeAnySql) {
   // A grouping outside its words would leave the statement nothing to group by, and a sort
   // word is written into the statement: both are refused with the key's words, and no statement
   // runs (none is dumped).
-  struct Case {
-    std::string method;
-    Json options;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {"GetHuespedesHospex",
        {{"GR", "pro"}},
        "Valor no permitido en la clave \"GR\" (se admite: PRO, AUT, RES, NAC)"},
@@ -272,11 +262,10 @@ TEST_F(GuestsTest, UnknownGroupingsAndSortWordsAreRefusedBeforeAnySql) {
        {{"O", "ASC ROWS 1"}},
        "Valor no permitido en la clave \"O\": \"ASC ROWS 1\" (se admite: ASC, DESC)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.method + " " + c.options.dump());
-    const Json answer = Call(c.method, WithDefaults(c.options, {{"FI", "10-03-2024"}, {"CT", 20}}));
-    EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR"));
-    EXPECT_EQ(answer.value("ERROR", ""), c.message);
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.method + " " + c.request.dump());
+    ExpectRefused(Call(c.method, WithDefaults(c.request, {{"FI", "10-03-2024"}, {"CT", 20}})),
+                  c.message);
   }
   EXPECT_FALSE(std::filesystem::exists(frame_->dumpFolder));
 }

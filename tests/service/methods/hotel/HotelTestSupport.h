@@ -45,4 +45,17 @@ inline void ExpectRow(const Json& row, const Json& expected) {
   }
 }
 
+// A request that a method refuses, and the message it answers.
+struct Refusal {
+  std::string method;
+  Json request;
+  std::string message;
+};
+
+// The answer holds "TIMEST" and "ERROR" only, "ERROR" with `message`.
+inline void ExpectRefused(const Json& answer, const std::string& message) {
+  ASSERT_EQ(Keys(answer), (std::vector<std::string>{"TIMEST", "ERROR"})) << answer.dump();
+  EXPECT_EQ(answer["ERROR"], message);
+}
+
 }  // namespace ovisto::testing::hotel

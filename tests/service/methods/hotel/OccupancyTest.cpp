@@ -9,7 +9,9 @@ namespace ovisto::testing {
 namespace {
 
 using hotel::Column;
+using hotel::ExpectRefused;
 using hotel::Keys;
+using hotel::Refusal;
 using hotel::WithDefaults;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -107,9 +109,7 @@ TEST_F(OccupancyTest, RoomDaysBlockedOccupiedReservedAndInService) {
 
   // A grouping outside TIP, HAB and TODOS would leave the statement without a FROM: refused.
   const Json refused = Call("GetDatosOcupacionHospex", WithDefaults({{"GR", "tip"}}, march));
-  EXPECT_THAT(Keys(refused), ElementsAre("TIMEST", "ERROR"));
-  EXPECT_EQ(refused.value("ERROR", ""),
-            "Valor no permitido en la clave \"GR\" (se admite: TIP, HAB, TODOS)");
+  ExpectRefused(refused, "Valor no permitido en la clave \"GR\" (se admite: TIP, HAB, TODOS)");
 }
 
 TEST_F(OccupancyTest, ReservationsOccupyingARoomOncePerRoomByBookingDate) {
@@ -156,12 +156,7 @@ TEST_F(OccupancyTest, ReservationsOccupyingARoomOncePerRoomByBookingDate) {
 }
 
 TEST_F(OccupancyTest, MissingRequiredKeysAreRefusedInTheirOrder) {
-  struct Case {
-    std::string method;
-    Json request;
-    std::string message;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<Refusal> cases = {
       {"GetDatosOcupacionHospex", {{"GR", "TIP"}}, "Debe indicarse fecha inicial"},
       {"GetDetalleOcupacionHospex", {{"CT", 20}}, "Debe indicarse fecha inicial"},
       {"GetDetalleOcupacionHospex", Json::object(), "Debe indicarse fecha inicial"},
@@ -169,11 +164,9 @@ TEST_F(OccupancyTest, MissingRequiredKeysAreRefusedInTheirOrder) {
        {{"FI", "10-03-2024"}},
        "Debe indicarse la cantidad de datos a devolver"},
   };
-  for (const Case& c : cases) {
+  for (const Refusal& c : cases) {
     SCOPED_TRACE(c.method + " " + c.request.dump());
-    const Json answer = Call(c.method, c.request);
-    EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR"));
-    EXPECT_EQ(answer.value("ERROR", ""), c.message);
+    ExpectRefused(Call(c.method, c.request), c.message);
   }
   const auto records = TakeLog();
   ASSERT_EQ(records.size(), cases.size());

@@ -252,9 +252,8 @@ TEST_F(ProductionTest, AFailureOfTheSecondStatementLeavesNoFigures) {
 TEST_F(ProductionTest, TheFirstDayIsRequired) {
   for (const char* method : {"GetDatosProduccionHospex", "GetResumenProduccionHospex"}) {
     SCOPED_TRACE(method);
-    const Json answer = Call(method, {{"FF", "01-03-2024"}, {"GR", "TIP"}});
-    EXPECT_THAT(Keys(answer), ElementsAre("TIMEST", "ERROR"));
-    EXPECT_EQ(answer.value("ERROR", ""), "Debe indicarse fecha inicial");
+    hotel::ExpectRefused(Call(method, {{"FF", "01-03-2024"}, {"GR", "TIP"}}),
+                         "Debe indicarse fecha inicial");
   }
   EXPECT_FALSE(std::filesystem::exists(frame_->dumpFolder));
 }
