@@ -16,7 +16,7 @@ constexpr long long kFirstDay = -693593;  // 01-01-0001
 constexpr long long kLastDay = 2958465;   // 31-12-9999
 
 // Days since 01-01-1970 of a proleptic Gregorian date (H. Hinnant's civil-day algorithm).
-long long DaysFromCivil(long long year, int month, int day) {
+constexpr long long DaysFromCivil(long long year, int month, int day) {
   year -= month <= 2 ? 1 : 0;
   const long long era = (year >= 0 ? year : year - 399) / 400;
   const long long yearOfEra = year - era * 400;
@@ -38,7 +38,10 @@ void CivilFromDays(long long days, DateTimeParts& parts) {
   parts.year = static_cast<int>(yearOfEra + era * 400 + (parts.month <= 2 ? 1 : 0));
 }
 
-const long long kDayZeroFromEpoch = DaysFromCivil(1899, 12, 30);
+// A constant, not a value computed at start: declarations elsewhere turn date texts into days
+// while the program's statics are still being initialised, in whatever order the linker chose.
+constexpr long long kDayZeroFromEpoch = DaysFromCivil(1899, 12, 30);
+static_assert(kDayZeroFromEpoch == -25569);
 
 // A day part and a time of day joined the way the day numbering counts them.
 TDateTime Join(TDateTime day, TDateTime timeOfDay) {
