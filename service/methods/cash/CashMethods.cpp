@@ -1,22 +1,13 @@
 #include "service/methods/DataMethods.h"
+#include "service/methods/cash/CashControl.h"
+#include "service/methods/cash/CashMovements.h"
+#include "service/methods/cash/ParkedTickets.h"
+#include "service/methods/cash/PendingPayments.h"
+#include "service/methods/cash/PendingSummaries.h"
 
 namespace ovisto {
 
 DataMethodList CashMethods() {
-  static const DataMethod kGetCobrosPendientesResumen =
-      UnavailableMethod("GetCobrosPendientesResumen", false);
-  static const DataMethod kGetPagosPendientesResumen =
-      UnavailableMethod("GetPagosPendientesResumen", false);
-  static const DataMethod kGetMovimientosCajaGrupo = UnavailableMethod("GetMovimientosCajaGrupo");
-  static const DataMethod kGetMovimientosCajaDetalle =
-      UnavailableMethod("GetMovimientosCajaDetalle");
-  static const DataMethod kGetCobrosPendientes = UnavailableMethod("GetCobrosPendientes");
-  static const DataMethod kGetCartera = UnavailableMethod("GetCartera");
-  static const DataMethod kGetTicketsAparcados = UnavailableMethod("GetTicketsAparcados");
-  static const DataMethod kGetLineasAparcadas = UnavailableMethod("GetLineasAparcadas");
-  static const DataMethod kGetOcupacion = UnavailableMethod("GetOcupacion");
-  static const DataMethod kGetCajas = UnavailableMethod("GetCajas");
-  static const DataMethod kGetControlCaja = UnavailableMethod("GetControlCaja");
   return {
       &kGetCobrosPendientesResumen,
       &kGetPagosPendientesResumen,
