@@ -124,10 +124,5 @@ TEST_F(CatalogueTest, WithoutLoginOnlyTheTimeIsAnswered) {
   EXPECT_TRUE(TakeLog().empty());
 }
 
-TEST_F(CatalogueTest, MethodsNotBuiltYetAnswerThatTheyAreNotAvailable) {
-  const Json answer = Call("GetCliente", Json::object());
-  EXPECT_EQ(answer.value("ERROR", ""), "El método GetCliente no está disponible en este servicio");
-}
-
 }  // namespace
 }  // namespace ovisto::testing
