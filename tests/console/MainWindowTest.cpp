@@ -205,6 +205,9 @@ class MainWindowConnectionsTest : public ::testing::Test {
     ResetConnections();
     data_ = testing::MakeDataModule(folders_, &service_, dbFolder_.Path() + "/data");
     window_ = std::make_unique<TFOvistoInterface>(*data_);
+    // The tests poll by hand: a poll of the fake's state firing inside a dialog's event loop
+    // (a slow login) would clear the list under them.
+    for (QTimer* timer : {window_->TimerStatusControl, window_->TimerActualizacion}) timer->stop();
   }
 
   void ResetConnections() {
