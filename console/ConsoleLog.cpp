@@ -3,24 +3,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/BlankTrim.h"
 #include "platform/rtl/FormatDateTime.h"
 #include "platform/rtl/FormatSettings.h"
 #include "shared/log/LogRecord.h"
 #include "shared/log/SharedLogFile.h"
 
 namespace ovisto::console {
-
-namespace {
-
-// Without the leading and trailing characters up to and including the blank (control
-// characters too).
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
-
-}  // namespace
 
 ConsoleLog::ConsoleLog(std::filesystem::path folder, std::string fileName, Clock clock)
     : folder_(std::move(folder)),
@@ -70,7 +59,7 @@ void ConsoleLog::WriteLog(LogLevel level, std::string_view user, std::string_vie
     const std::string time =
         rtl::FormatDateTime("dd/mm/yyyy hh:nn:ss", clock_(), rtl::DefaultFormatSettings());
     const std::string record =
-        FormatLogRecord(time, level, Trimmed(user), Trimmed(origin), Trimmed(text));
+        FormatLogRecord(time, level, TrimBlanks(user), TrimBlanks(origin), TrimBlanks(text));
     const std::lock_guard lock(fileMutex_);
     OpenIfNeeded();
     if (fd_ < 0) return;

@@ -2,9 +2,12 @@
 
 #include <exception>
 
+#include "console/ConfigDialog.h"
 #include "console/ConsoleApplication.h"
+#include "console/ConsoleIcons.h"
 #include "console/DataModule.h"
 #include "console/MainWindow.h"
+#include "console/SessionEnd.h"
 #include "console/SingleInstance.h"
 
 namespace ovisto::console {
@@ -16,13 +19,22 @@ int RunOvistoGui(int argc, char** argv) {
     return 0;
   }
   TOvistoApplication application(argc, argv);
+  // Hidden in the notification area the window is not "closed": only "Salir" ends the program.
+  TOvistoApplication::setQuitOnLastWindowClosed(false);
+  TOvistoApplication::setWindowIcon(ApplicationIcon());
+  // Before the data module: the end of the desktop session must reach the program itself.
+  TSessionEnd sessionEnd([&application] {
+    QMetaObject::invokeMethod(&application, &QApplication::quit, Qt::QueuedConnection);
+  });
   try {
     TOvistoData data(TOvistoData::Options{});
     TFOvistoInterface mainWindow(data);
-    // The service's configuration is read once at start-up (port, debug switch).
-    data.OpenConfig();
+    sessionEnd.SetEnd([&mainWindow] { mainWindow.EndSession(); });
+    // Never shown: it reads the service's configuration and looks up the public address once
+    // at start-up.
+    TFOvistoConfig startupConfig(data);
     instance.Listen([&mainWindow] { mainWindow.BringToFront(); });
-    mainWindow.showMaximized();
+    mainWindow.ShowAtStart();
     application.exec();
   } catch (const std::exception& error) {
     TOvistoApplication::ShowException(QString::fromUtf8(error.what()));

@@ -1,13 +1,17 @@
 #include "console/DataModule.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
 #include <system_error>
 
+#include "console/ExternalIpTask.h"
 #include "console/LoginDialog.h"
+#include "console/ServiceSettings.h"
 #include "platform/fb/DbError.h"
 #include "platform/rtl/FileIo.h"
+#include "shared/SpecialFolders.h"
 
 namespace ovisto::console {
 
@@ -20,6 +24,14 @@ constexpr std::string_view kMissingDatabase =
     "crearla";
 constexpr std::string_view kAdministratorOnly = "Únicamete se permite el acceso al Administrador";
 
+// "<user app data>/Corvane/Ovisto/noip.key": a folder of the console's account only.
+std::filesystem::path DefaultKeyFile(TVistaPaths* paths) {
+  const TVistaPaths& vista = paths != nullptr ? *paths : TVistaPaths::GetInstance();
+  const std::string folder = vista.GetAppDataPath();
+  if (folder.empty()) return {};
+  return std::filesystem::path(folder + vista.GetSubPath()) / "noip.key";
+}
+
 std::unique_ptr<svcmgr::ServiceController> ControllerFromEnvironment(const TOvistoDataForm& form) {
   return svcmgr::MakeServiceController(svcmgr::ServiceControllerSettingsFromEnvironment(
       form.ProgramFolder() / "OvistoSVC", form.DataRoot() / "OvistoSVC.pid"));
@@ -31,10 +43,15 @@ TOvistoData::TOvistoData(Options options)
     : TOvistoDataForm(options.paths),
       admin_(std::move(options.admin)),
       serverPrefix_(std::move(options.serverPrefix)),
+      outside_(std::move(options.outside)),
       log_(LogFolder(), LogFileName()),
       serviceController_(options.serviceController ? std::move(options.serviceController)
                                                    : ControllerFromEnvironment(*this)),
-      config_(admin_) {
+      config_(admin_),
+      noIpPassword_(options.keyFile.empty() ? DefaultKeyFile(options.paths) : options.keyFile,
+                    std::string(kConfigNoIpPass)),
+      pool_(std::make_unique<QThreadPool>()) {
+  pool_->setMaxThreadCount(2);
   log_.SetDebugGate(
       [this] { return config_.ReadBoolean(kConfigServerDebug, kDefaultServerDebug); });
   FGetVersionInfo();
@@ -42,6 +59,8 @@ TOvistoData::TOvistoData(Options options)
 }
 
 TOvistoData::~TOvistoData() {
+  stopping_ = true;
+  pool_->waitForDone();
   log_.SetDebugGate(nullptr);
 }
 
@@ -151,6 +170,80 @@ bool TOvistoData::LoginAlmacen(const std::string& ip, const std::string& path, Q
   TFLogin login(parent, almacenBd_);
   if (login.exec() == QDialog::Accepted) return true;
   throw std::runtime_error(std::string(kAdministratorOnly));
+}
+
+void TOvistoData::SetUpdateSearch(UpdateSearch search) {
+  updateSearch_ = std::move(search);
+}
+
+void TOvistoData::CheckForUpdates(bool silent) {
+  if (updateSearch_) updateSearch_(silent);
+}
+
+std::string TOvistoData::UserAgent() const {
+  return "OvistoGUI/" + productVersion.ToString();
+}
+
+std::string TOvistoData::ExternalIP() const {
+  const std::lock_guard lock(addressMutex_);
+  return externalIp_;
+}
+
+void TOvistoData::SetExternalIP(std::string address) {
+  const std::lock_guard lock(addressMutex_);
+  externalIp_ = std::move(address);
+}
+
+std::string TOvistoData::LastUpdatedIP() const {
+  const std::lock_guard lock(addressMutex_);
+  return lastUpdatedIp_;
+}
+
+void TOvistoData::StartExternalIPTask(int mode) {
+  std::function<void()> followUp;
+  if (mode == 2) followUp = [this] { UpdateNoIp(); };
+  pool_->start(new TExternalIPTask(*this, std::move(followUp)));
+}
+
+void TOvistoData::WaitForTasks() {
+  pool_->waitForDone();
+}
+
+NoIpResult TOvistoData::SendNoIpUpdate(const NoIpAccount& account) {
+  NoIpResult result =
+      console::SendNoIpUpdate(outside_, account, ExternalIP(), UserAgent(), &stopping_);
+  const bool answered =
+      result.outcome == NoIpOutcome::Unchanged || result.outcome == NoIpOutcome::Changed;
+  if (answered && !result.address.empty()) SetExternalIP(result.address);
+  return result;
+}
+
+void TOvistoData::UpdateNoIp() {
+  const std::lock_guard lock(noIpMutex_);
+  const std::string address = ExternalIP();
+  if (address == LastUpdatedIP()) return;
+  NoIpResult result;
+  try {
+    NoIpAccount account;
+    account.host = config_.ReadString(kConfigNoIpHost, "");
+    account.user = config_.ReadString(kConfigNoIpUser, "");
+    const auto password = noIpPassword_.Reveal(config_.ReadString(kConfigNoIpPass, ""));
+    if (!password) throw std::runtime_error("no se puede leer la contraseña guardada");
+    account.password = *password;
+    result = SendNoIpUpdate(account);
+  } catch (const std::exception& error) {
+    result = {NoIpOutcome::Failed, {}, error.what()};
+  }
+  const std::string message = NoIpMessage(result, ExternalIP());
+  switch (result.outcome) {
+    case NoIpOutcome::Unchanged: break;
+    case NoIpOutcome::Changed:
+      WriteLog(LogLevel::Information, kLogSystem, kLogNone, message);
+      break;
+    default: WriteLog(LogLevel::Warning, kLogSystem, kLogNone, message); break;
+  }
+  const std::lock_guard addressLock(addressMutex_);
+  lastUpdatedIp_ = externalIp_;
 }
 
 }  // namespace ovisto::console

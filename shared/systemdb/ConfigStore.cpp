@@ -126,32 +126,46 @@ bool TConfigStore::ReadBoolean(std::string_view path, bool fallback) {
   return parsed.value_or(fallback);
 }
 
-void TConfigStore::WriteString(std::string_view path, std::string_view value) {
+void TConfigStore::WriteRow(fb::Transaction& transaction, std::string_view path,
+                            std::string_view value) {
   const ConfigPath parts = SplitConfigPath(path);
+  fb::Statement update(transaction,
+                       "UPDATE CONFIG SET OPTIONVALUE = :OPTIONVALUE" + std::string(kMatchRow));
+  BindPath(update, parts);
+  update.SetText("OPTIONVALUE", value);
+  update.Execute();
+  if (update.RowsAffected() == 0) {
+    fb::Statement insert(transaction,
+                         "INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) "
+                         "VALUES (:SECTION, :OPTIONNAME, :OPTIONVALUE)");
+    BindPath(insert, parts);
+    insert.SetText("OPTIONVALUE", value);
+    insert.Execute();
+  }
+}
+
+void TConfigStore::WriteString(std::string_view path, std::string_view value) {
+  WriteAll({{std::string(path), std::string(value)}});
+}
+
+void TConfigStore::WriteAll(const std::vector<ConfigEntry>& entries) {
   std::lock_guard lock(mutex_);
+  const std::string what = entries.size() == 1 ? entries.front().path : "settings";
   if (databaseName_.empty()) {
-    throw std::logic_error("TConfigStore: store not open, cannot write " + std::string(path));
+    throw std::logic_error("TConfigStore: store not open, cannot write " + what);
   }
   if (!EnsureAttached()) database_ = fb::Database::Attach(databaseName_, settings_);
+  std::string current;
   try {
     fb::Transaction transaction(database_);
-    fb::Statement update(transaction,
-                         "UPDATE CONFIG SET OPTIONVALUE = :OPTIONVALUE" + std::string(kMatchRow));
-    BindPath(update, parts);
-    update.SetText("OPTIONVALUE", value);
-    update.Execute();
-    if (update.RowsAffected() == 0) {
-      fb::Statement insert(transaction,
-                           "INSERT INTO CONFIG (SECTION, OPTIONNAME, OPTIONVALUE) "
-                           "VALUES (:SECTION, :OPTIONNAME, :OPTIONVALUE)");
-      BindPath(insert, parts);
-      insert.SetText("OPTIONVALUE", value);
-      insert.Execute();
+    for (const ConfigEntry& entry : entries) {
+      current = entry.path;
+      WriteRow(transaction, entry.path, entry.value);
     }
     transaction.Commit();
   } catch (const fb::DbError& error) {
     database_ = fb::Database();
-    throw error.WithContext("write setting " + std::string(path));
+    throw error.WithContext("write setting " + current);
   }
 }
 

@@ -5,11 +5,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fb/ConnectionSettings.h"
 #include "platform/fb/Database.h"
 
 namespace ovisto {
+
+namespace fb {
+class Transaction;
+}
+
+// One setting to write: its "Section\Option" path and its value as stored.
+struct ConfigEntry {
+  std::string path;
+  std::string value;
+};
 
 // Settings in the system database's table CONFIG (SECTION, OPTIONNAME, OPTIONVALUE), addressed
 // as "Section\Option" (the part after the last backslash is the option). Section and option
@@ -41,8 +52,12 @@ class TConfigStore {
   void WriteString(std::string_view path, std::string_view value);
   void WriteInteger(std::string_view path, std::int32_t value);
   void WriteBoolean(std::string_view path, bool value);
+  // Writes every entry, in order, in one transaction: all of them or, when one fails, none.
+  void WriteAll(const std::vector<ConfigEntry>& entries);
 
  private:
+  // Updates the row, or inserts it when there is none, on the caller's transaction.
+  static void WriteRow(fb::Transaction& transaction, std::string_view path, std::string_view value);
   // The stored text; empty for a missing row or NULL, or when the store cannot be read.
   std::optional<std::string> ReadValue(std::string_view path);
   // Attaches again after a lost connection; false when the store is closed or that fails.

@@ -15,6 +15,9 @@ int main(int argc, char** argv) {
   ::setenv("OVISTO_USER_DOCS_DIR", (folders / "user-docs").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", folders.Path().c_str(), 1);
   ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // Outside services only on loopback, where nothing listens unless a test serves them.
+  ::setenv("OVISTO_PUBLIC_IP_URL", "https://127.0.0.1:9", 1);
+  ::setenv("OVISTO_NOIP_URL", "https://127.0.0.1:9", 1);
   ovisto::console::TOvistoApplication application(argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "console/DataModule.h"
 #include "platform/svcmgr/ServiceController.h"
@@ -66,5 +68,40 @@ class MessageBoxCloser {
   struct Impl;
   std::shared_ptr<Impl> impl_;
 };
+
+// Answers the message boxes that show while it lives, one after another: the n-th box gets the
+// n-th answer (once the answers run out, Ok, or No where a box has no Ok), and keeps what each
+// box said.
+class MessageBoxAnswers {
+ public:
+  struct Box {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+  };
+
+  explicit MessageBoxAnswers(std::vector<QMessageBox::StandardButton> answers = {});
+  ~MessageBoxAnswers();
+  MessageBoxAnswers(const MessageBoxAnswers&) = delete;
+  MessageBoxAnswers& operator=(const MessageBoxAnswers&) = delete;
+
+  std::vector<Box> Boxes() const;
+  // The texts of the boxes shown so far.
+  std::vector<QString> Texts() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// Outside services on a loopback port where nothing listens: every request is refused.
+OutsideServices UnreachableServices();
+
+// A data module on the test's folders with a scripted service (handed back through `service`
+// when asked for). With `databaseFolder`, the ini file names it as the system database's
+// folder. The password key lives in the test's user folder.
+std::unique_ptr<TOvistoData> MakeDataModule(TestFolders& folders, FakeService** service = nullptr,
+                                            const std::string& databaseFolder = "",
+                                            OutsideServices outside = UnreachableServices());
 
 }  // namespace ovisto::console::testing

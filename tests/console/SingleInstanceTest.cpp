@@ -90,5 +90,17 @@ TEST_F(SingleInstanceTest, TwoRealCopiesLeaveOneRunning) {
   EXPECT_EQ(ExitCode(first, 500ms), -1) << "the first copy goes on";
 }
 
+TEST_F(SingleInstanceTest, TheEndOfTheDesktopSessionEndsTheProgramThroughItsOwnSteps) {
+  const pid_t gui = StartGui();
+  // The copy listens for later copies once its windows are made.
+  ASSERT_TRUE(testing::ProcessEventsUntil(
+      [&] { return std::filesystem::exists(temp_.Path() / "OvistoGUI"); }, 60s))
+      << "the copy did not start";
+  ASSERT_EQ(::kill(gui, SIGTERM), 0);
+  EXPECT_EQ(ExitCode(gui, 30s), 0);
+  EXPECT_TRUE(std::filesystem::exists(temp_.Path() / "common/Corvane/Ovisto/form_positions.ini"))
+      << "the window's placement is saved on the way out";
+}
+
 }  // namespace
 }  // namespace ovisto::console

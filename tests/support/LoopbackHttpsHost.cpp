@@ -7,6 +7,7 @@
 #include <openssl/bio.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -35,7 +36,14 @@ LoopbackHttpsHost::LoopbackHttpsHost(const std::filesystem::path& workFolder)
       ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
     throw std::runtime_error("loopback host: cannot listen");
   port_ = ntohs(address.sin_port);
-  thread_ = std::thread([this] { Run(); });
+  thread_ = std::thread([this] {
+    // A client that hangs up mid-answer makes a write fail here, never ends the test program.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    Run();
+  });
 }
 
 LoopbackHttpsHost::~LoopbackHttpsHost() {
@@ -57,6 +65,11 @@ std::string LoopbackHttpsHost::Url() const {
 int LoopbackHttpsHost::Requests() const {
   const std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::string LoopbackHttpsHost::LastRequest() const {
+  const std::lock_guard lock(mutex_);
+  return lastRequest_;
 }
 
 void LoopbackHttpsHost::Run() {
@@ -87,7 +100,10 @@ void LoopbackHttpsHost::Answer(int clientFd) {
     {
       const std::lock_guard lock(mutex_);
       ++requests_;
-      if (const auto found = files_.find(path); found != files_.end()) answer = found->second;
+      lastRequest_ = request.substr(0, request.find("\r\n\r\n"));
+      auto found = files_.find(path);
+      if (found == files_.end()) found = files_.find(path.substr(0, path.find('?')));
+      if (found != files_.end()) answer = found->second;
     }
     const std::string response = "HTTP/1.1 " + std::to_string(answer.first) +
                                  " X\r\nContent-Length: " + std::to_string(answer.second.size()) +

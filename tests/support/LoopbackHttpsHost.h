@@ -12,7 +12,8 @@ typedef struct ssl_ctx_st SSL_CTX;
 namespace ovisto::testing {
 
 // An HTTPS file host on 127.0.0.1 (ephemeral port) answering GET requests from a table of
-// path -> (status, body); unknown paths get 404. Its certificate is CaFile()'s.
+// path -> (status, body): the request's target is looked up as it is, then without its query;
+// unknown paths get 404. Its certificate is CaFile()'s. It keeps the last request's head.
 class LoopbackHttpsHost {
  public:
   explicit LoopbackHttpsHost(const std::filesystem::path& workFolder);
@@ -24,6 +25,8 @@ class LoopbackHttpsHost {
   std::string Url() const;  // https://127.0.0.1:<port>
   const std::filesystem::path& CaFile() const { return caFile_; }
   int Requests() const;
+  // Request line and headers of the last request, as received.
+  std::string LastRequest() const;
 
  private:
   void Run();
@@ -37,6 +40,7 @@ class LoopbackHttpsHost {
   mutable std::mutex mutex_;
   std::map<std::string, std::pair<int, std::string>> files_;
   int requests_ = 0;
+  std::string lastRequest_;
   std::thread thread_;
 };
 

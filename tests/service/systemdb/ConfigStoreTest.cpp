@@ -117,6 +117,21 @@ TEST_F(ConfigStoreTest, ServiceSettingsDefaultWhenMissingOrClosed) {
   EXPECT_THROW(store_.WriteBoolean("Server\\Debug", false), std::logic_error);
 }
 
+TEST_F(ConfigStoreTest, WriteAllWritesEveryEntryOrNone) {
+  store_.WriteString("Server\\Puerto", "8086");
+  // The third value is longer than a row holds: the whole write is refused.
+  EXPECT_THROW(store_.WriteAll({{"Server\\Puerto", "9443"},
+                                {"NoIp\\Host", "casa.example.net"},
+                                {"NoIp\\User", std::string(600, 'u')}}),
+               fb::DbError);
+  EXPECT_EQ(ReadServerPuerto(store_), 8086);
+  EXPECT_EQ(store_.ReadString("NoIp\\Host", "none"), "none");
+
+  store_.WriteAll({{"Server\\Puerto", "9443"}, {"NoIp\\Host", "casa.example.net"}});
+  EXPECT_EQ(ReadServerPuerto(store_), 9443);
+  EXPECT_EQ(store_.ReadString("NoIp\\Host", "none"), "casa.example.net");
+}
+
 TEST_F(ConfigStoreTest, ReadsSeeRowsWrittenByAnotherConnection) {
   // No transaction stays open between reads: a row the console writes is seen at once.
   EXPECT_FALSE(ReadServerDebug(store_));
