@@ -35,8 +35,8 @@
 #include <unistd.h>
 
 #include "bench/common/ClosedLoop.h"
-#include "shared/security/PasswordHash.h"
 #include "shared/log/LogFile.h"
+#include "shared/security/PasswordHash.h"
 #include "tests/support/ClientSession.h"
 #include "tests/support/LoopbackServer.h"
 #include "tests/support/PasswordScramble.h"
