@@ -1,12 +1,10 @@
 #include "console/ConnectionPickDialog.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "console/DataModule.h"
 #include "console/RecordGrid.h"
-#include "console/WindowMessages.h"
+#include "console/WindowParts.h"
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
 
@@ -34,26 +32,9 @@ TFSeleccionarConexion::TFSeleccionarConexion(TOvistoData& dataModule, QWidget* p
                                    {"BD_PATH", "Ruta", 300}},
                                   this);
   dbgConexiones->setObjectName("dbgConexiones");
-  bbAceptar = new QPushButton("Aceptar", this);
-  bbAceptar->setObjectName("bbAceptar");
-  bbAceptar->setDefault(true);
-  bbCancelar = new QPushButton("Cancelar", this);
-  bbCancelar->setObjectName("bbCancelar");
-  connect(bbAceptar, &QPushButton::clicked, this, &QDialog::accept);
-  connect(bbCancelar, &QPushButton::clicked, this, &QDialog::reject);
-
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(bbAceptar);
-  buttons->addWidget(bbCancelar);
-  auto* body = new QVBoxLayout;
-  body->setContentsMargins(8, 0, 8, 0);
+  QVBoxLayout* body = LayOutUnderHeader(this, QString::fromUtf8("Seleccionar Conexión"));
   body->addWidget(dbgConexiones, 1);
-  body->addLayout(buttons);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 8);
-  layout->addWidget(MakeWindowHeader(QString::fromUtf8("Seleccionar Conexión"), this));
-  layout->addLayout(body, 1);
+  body->addLayout(AcceptCancelRow(this, bbAceptar, bbCancelar));
 }
 
 void TFSeleccionarConexion::MostrarConexiones() {

@@ -14,7 +14,7 @@
 
 #include "console/DataModule.h"
 #include "console/SystemDbWork.h"
-#include "console/WindowMessages.h"
+#include "console/WindowParts.h"
 #include "platform/fb/DbError.h"
 #include "shared/business/DatabaseConnection.h"
 
@@ -63,19 +63,10 @@ TFConexion::TFConexion(TOvistoData& dataModule, TConexionBD* conexion, QWidget* 
   QFont bold = lbActiva->font();
   bold.setBold(true);
   lbActiva->setFont(bold);
-  bbAceptar = new QPushButton("Aceptar", this);
-  bbAceptar->setObjectName("acAceptar");
-  bbAceptar->setDefault(true);
-  bbCancelar = new QPushButton("Cancelar", this);
-  bbCancelar->setObjectName("acCancelar");
-  bbCancelar->setAutoDefault(false);
-
   connect(cbActiva, &QCheckBox::clicked, this, [this] { cbActivaClick(); });
   connect(btBaseDatos, &QToolButton::clicked, this, [this] { ChooseDatabase(); });
   connect(edDescripcion, &QLineEdit::textChanged, this, [this] { acAceptarUpdate(); });
   connect(edBaseDatos, &QLineEdit::textChanged, this, [this] { acAceptarUpdate(); });
-  connect(bbAceptar, &QPushButton::clicked, this, &QDialog::accept);
-  connect(bbCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
   auto* pathRow = new QHBoxLayout;
   pathRow->addWidget(edBaseDatos, 1);
@@ -90,19 +81,12 @@ TFConexion::TFConexion(TOvistoData& dataModule, TConexionBD* conexion, QWidget* 
   form->addRow("IP Servidor", edIPServidor);
   form->addRow("Base de datos a publicar", pathRow);
   form->addRow("", activeRow);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(bbAceptar);
-  buttons->addWidget(bbCancelar);
-  auto* body = new QVBoxLayout;
-  body->setContentsMargins(12, 8, 12, 0);
+  QVBoxLayout* body = LayOutUnderHeader(this, QString::fromUtf8("Conexión de base de datos"));
   body->addLayout(form);
   body->addStretch();
-  body->addLayout(buttons);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 8);
-  layout->addWidget(MakeWindowHeader(QString::fromUtf8("Conexión de base de datos"), this));
-  layout->addLayout(body, 1);
+  body->addLayout(AcceptCancelRow(this, bbAceptar, bbCancelar));
+  bbAceptar->setObjectName("acAceptar");
+  bbCancelar->setObjectName("acCancelar");
   resize(560, 300);
 
   FillControls();

@@ -15,7 +15,7 @@
 
 #include "console/DataModule.h"
 #include "console/SystemDbWork.h"
-#include "console/WindowMessages.h"
+#include "console/WindowParts.h"
 #include "platform/fb/DbError.h"
 #include "shared/business/BusinessObject.h"
 
@@ -112,16 +112,11 @@ TMaintenanceWindow::TMaintenanceWindow(TOvistoData& dataModule,
   auto* bottom = new QHBoxLayout;
   bottom->addStretch();
   bottom->addWidget(bbCancelar);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 8);
-  layout->addWidget(MakeWindowHeader(texts_.subject, this));
-  layout->addWidget(tbAcciones);
-  auto* body = new QVBoxLayout;
-  body->setContentsMargins(8, 0, 8, 0);
+  QVBoxLayout* body = LayOutUnderHeader(this, texts_.subject);
+  body->addWidget(tbAcciones);
   body->addLayout(codeRow);
   body->addWidget(pcPaginas, 1);
   body->addLayout(bottom);
-  layout->addLayout(body, 1);
 }
 
 TMaintenanceWindow::~TMaintenanceWindow() = default;

@@ -10,7 +10,7 @@
 
 #include "console/DataModule.h"
 #include "console/RecordGrid.h"
-#include "console/WindowMessages.h"
+#include "console/WindowParts.h"
 #include "platform/fb/Statement.h"
 
 namespace ovisto::console {
@@ -75,13 +75,6 @@ TFBuscarPerfil::TFBuscarPerfil(TOvistoData& dataModule, QWidget* parent)
   dbgPerfiles = new TRecordGrid({{kCodeField, "Perfil", 80}, {"NOMBRE", "Nombre", 300}}, this);
   dbgPerfiles->setObjectName("dbgPerfiles");
   dbgPerfiles->installEventFilter(this);
-  bbAceptar = new QPushButton("Aceptar", this);
-  bbAceptar->setObjectName("bbAceptar");
-  bbAceptar->setDefault(true);
-  bbCancelar = new QPushButton("Cancelar", this);
-  bbCancelar->setObjectName("bbCancelar");
-  connect(bbAceptar, &QPushButton::clicked, this, &QDialog::accept);
-  connect(bbCancelar, &QPushButton::clicked, this, &QDialog::reject);
   connect(dbgPerfiles, &QTableWidget::cellDoubleClicked, this, [this] { accept(); });
   connect(dbgPerfiles->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { TitleClick(column); });
@@ -90,21 +83,12 @@ TFBuscarPerfil::TFBuscarPerfil(TOvistoData& dataModule, QWidget* parent)
     Search(kCodeField);
   });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(bbAceptar);
-  buttons->addWidget(bbCancelar);
-  auto* body = new QVBoxLayout;
-  body->setContentsMargins(8, 0, 8, 0);
+  QVBoxLayout* body = LayOutUnderHeader(this, "Perfiles");
   body->addWidget(searchLabel);
   body->addWidget(EBusqueda);
   body->addWidget(resultsLabel);
   body->addWidget(dbgPerfiles, 1);
-  body->addLayout(buttons);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 8);
-  layout->addWidget(MakeWindowHeader("Perfiles", this));
-  layout->addLayout(body, 1);
+  body->addLayout(AcceptCancelRow(this, bbAceptar, bbCancelar));
 
   ResetSort();
 }

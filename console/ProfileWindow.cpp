@@ -12,7 +12,7 @@
 #include "console/ConnectionPickDialog.h"
 #include "console/DataModule.h"
 #include "console/SystemDbWork.h"
-#include "console/WindowMessages.h"
+#include "console/WindowParts.h"
 #include "platform/fb/DbError.h"
 #include "platform/fb/Statement.h"
 #include "shared/business/DatabaseConnection.h"

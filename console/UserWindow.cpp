@@ -14,7 +14,7 @@
 #include "console/DataModule.h"
 #include "console/ProfileSearchDialog.h"
 #include "console/SystemDbWork.h"
-#include "console/WindowMessages.h"
+#include "console/WindowParts.h"
 #include "platform/fb/DbError.h"
 #include "shared/business/User.h"
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -109,6 +110,25 @@ TEST_F(UserWindowTest, OpensOnTheListAndADoubleClickShowsTheUserWithoutItsPasswo
   window_->resize(820, 585);
   testing::ShowActive(*window_);
   testing::SaveScreenshot(*window_, "user-window");
+}
+
+TEST_F(UserWindowTest, EnterLeavesTheCodeFieldAndArrowsStayInIt) {
+  testing::ShowActive(*window_);
+  window_->edCodigo->setFocus();
+  testing::TypeKeys(window_->edCodigo, "u2");
+  auto press = [this](int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(window_->edCodigo, &down);
+  };
+  press(Qt::Key_Down);
+  press(Qt::Key_Up);
+  EXPECT_TRUE(window_->edCodigo->hasFocus());
+  EXPECT_EQ(window_->edNombre->text(), "");
+  press(Qt::Key_Return);
+  EXPECT_FALSE(window_->edCodigo->hasFocus());
+  EXPECT_EQ(window_->edCodigo->text(), "U2");
+  EXPECT_EQ(window_->edNombre->text(), "Eva");
+  EXPECT_EQ(window_->pcPaginas->currentWidget(), window_->tsDatos);
 }
 
 TEST_F(UserWindowTest, ACodeThatIsNotThereIsAddedOnlyWhenTheOperatorSaysYes) {

@@ -1,7 +1,10 @@
-#include "console/WindowMessages.h"
+#include "console/WindowParts.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "shared/AppColor.h"
@@ -54,6 +57,32 @@ QWidget* MakeWindowHeader(const QString& subject, QWidget* parent) {
   layout->addWidget(product);
   layout->addWidget(title);
   return band;
+}
+
+QVBoxLayout* LayOutUnderHeader(QDialog* dialog, const QString& subject) {
+  auto* layout = new QVBoxLayout(dialog);
+  layout->setContentsMargins(0, 0, 0, 8);
+  layout->addWidget(MakeWindowHeader(subject, dialog));
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(8, 0, 8, 0);
+  layout->addLayout(body, 1);
+  return body;
+}
+
+QHBoxLayout* AcceptCancelRow(QDialog* dialog, QPushButton*& aceptar, QPushButton*& cancelar) {
+  aceptar = new QPushButton("Aceptar", dialog);
+  aceptar->setObjectName("bbAceptar");
+  aceptar->setDefault(true);
+  cancelar = new QPushButton("Cancelar", dialog);
+  cancelar->setObjectName("bbCancelar");
+  cancelar->setAutoDefault(false);
+  QObject::connect(aceptar, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancelar, &QPushButton::clicked, dialog, &QDialog::reject);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  row->addWidget(aceptar);
+  row->addWidget(cancelar);
+  return row;
 }
 
 }  // namespace ovisto::console
