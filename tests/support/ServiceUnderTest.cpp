@@ -120,6 +120,10 @@ void ServiceUnderTest::ExecuteOnSystemDb(const std::string& script) {
   impl_->system.Execute(script);
 }
 
+std::string ServiceUnderTest::SystemDatabaseFolder() const {
+  return impl_->folder.File("data");
+}
+
 dsrest::Server& ServiceUnderTest::Server() {
   return *impl_->server;
 }

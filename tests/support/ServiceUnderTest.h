@@ -52,6 +52,8 @@ class ServiceUnderTest {
   // Connection string of the ERP database.
   const std::string& ErpDatabase() const;
   dsrest::Server& Server();
+  // The folder of the system database, as a data root's ini file names it.
+  std::string SystemDatabaseFolder() const;
   // Runs a script on the system database (more users, for instance).
   void ExecuteOnSystemDb(const std::string& script);
   // The login request of JDOE with the password scrambled as clients send it.
