@@ -29,7 +29,15 @@ ServiceLimits ServiceLimitsFromEnvironment() {
       Count("OVISTO_MAX_ANONYMOUS_SESSIONS", limits.maxAnonymousSessions, 100'000'000);
   limits.logCopiesMegabytes = Count(
       "OVISTO_LOG_COPIES_MB", static_cast<std::size_t>(limits.logCopiesMegabytes), 10'000'000);
+  limits.erpIdleTimeout = std::chrono::seconds(Count(
+      "OVISTO_ERP_IDLE_TIMEOUT", static_cast<std::size_t>(limits.erpIdleTimeout.count()), 3600));
   return limits;
+}
+
+fb::AttachmentPoolSettings ErpPoolSettings(const ServiceLimits& limits) {
+  fb::AttachmentPoolSettings settings;
+  settings.idleTimeout = limits.erpIdleTimeout;
+  return settings;
 }
 
 void ApplyServiceLimits(const ServiceLimits& limits, dsrest::ServerSettings& settings) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/fb/AttachmentPool.h"
+
 namespace ovisto {
 
 namespace dsrest {
@@ -20,11 +22,15 @@ struct ServiceLimits {
   std::chrono::seconds headerTimeout{10};   // OVISTO_HEADER_TIMEOUT
   std::size_t maxAnonymousSessions = 1000;  // OVISTO_MAX_ANONYMOUS_SESSIONS: without a login
   std::uintmax_t logCopiesMegabytes = 100;  // OVISTO_LOG_COPIES_MB: rotated copies of the log
+  std::chrono::seconds erpIdleTimeout{60};  // OVISTO_ERP_IDLE_TIMEOUT: idle ERP attachments close
 };
 
 // The defaults above, each replaced by its environment variable when that is set and not empty.
 // Throws std::invalid_argument naming the variable whose value is not a whole number in range.
 ServiceLimits ServiceLimitsFromEnvironment();
+
+// The ERP attachment pool's settings from the limits.
+fb::AttachmentPoolSettings ErpPoolSettings(const ServiceLimits& limits);
 
 // Puts the limits into the HTTPS server's settings (the password checks as the limit of
 // LoginJSON's lane).

@@ -16,7 +16,9 @@ namespace ovisto {
 OvistoService::OvistoService()
     : data_(StartupSteps()),
       minVersion_(BDMinVersionText(versionInfo_)),
-      frame_{data_, minVersion_, data_.DataRoot() / "sql", AdminConnectionSettings()},
+      erpAttachments_(ErpPoolSettings(ServiceLimitsFromEnvironment())),
+      frame_{data_, minVersion_, data_.DataRoot() / "sql", AdminConnectionSettings(),
+             &erpAttachments_},
       sessionMethods_(SessionMethodsContext{
           data_,
           [this](const std::function<void(fb::Database&)>& use) {

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/fb/AttachmentPool.h"
 #include "service/data/DataModule.h"
 #include "service/frame/FrameServices.h"
 #include "service/session/SessionMethods.h"
@@ -39,6 +40,7 @@ class OvistoService {
   std::unique_ptr<SystemDatabase> systemDatabase_;
   TOvistoData data_;
   MinVersionProvider minVersion_;
+  fb::AttachmentPool erpAttachments_;  // the data methods' ERP attachments, kept between calls
   FrameServices frame_;
   TSessionMethods sessionMethods_;
 };

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/dsrest/Server.h"
+#include "platform/fb/AttachmentPool.h"
 #include "platform/fb/Database.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
@@ -75,8 +76,9 @@ struct ServiceUnderTest::Impl {
         system(folder),
         erp(CreateErpDatabase(folder, erpRows)),
         ini(std::filesystem::path(folder.Path()) / "OVST.ini"),
+        attachments(limits != nullptr ? ErpPoolSettings(*limits) : fb::AttachmentPoolSettings{}),
         frame{log, [] { return std::string("9.0.6.0"); },
-              std::filesystem::path(folder.Path()) / "sql", LocalServerSettings()},
+              std::filesystem::path(folder.Path()) / "sql", LocalServerSettings(), &attachments},
         sessionMethods(SessionMethodsContext{log, system.Access(), ini, TVersion(3, 0, 0, 4),
                                              frame.minVersion, LocalServerSettings(),
                                              SessionMethodsSettings{}}) {
@@ -107,6 +109,7 @@ struct ServiceUnderTest::Impl {
   TestSystemDb system;
   std::string erp;
   rtl::IniFile ini;
+  fb::AttachmentPool attachments;  // closed before the folder of the databases goes
   FrameServices frame;
   TSessionMethods sessionMethods;
   std::unique_ptr<dsrest::Server> server;

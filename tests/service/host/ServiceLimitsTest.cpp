@@ -28,6 +28,7 @@ TEST(ServiceLimitsTest, ReadsEachLimitFromItsVariableAndRefusesValuesOutOfRange)
       {"OVISTO_MAX_CONNECTIONS", "-5", false},
       {"OVISTO_HEADER_TIMEOUT", "5s", false},
       {"OVISTO_MAX_ANONYMOUS_SESSIONS", "", true},
+      {"OVISTO_ERP_IDLE_TIMEOUT", "30", true},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
