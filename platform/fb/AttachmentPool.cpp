@@ -78,6 +78,8 @@ AttachmentPool::Key AttachmentPool::KeyOf(const std::string& connectionString,
   }
   key += '\0';
   if (settings.role) key += *settings.role;
+  key += '\0';
+  key += std::to_string(settings.connectTimeout.count());
   return key;
 }
 

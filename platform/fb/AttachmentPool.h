@@ -28,7 +28,7 @@
 // Take() tries idle attachments first, newest first, and starts the call's transaction on it (with
 // `options`: read committed, record version, no wait); one whose start fails with an attachment
 // failure is closed and the next one tried, so a killed or lost attachment never reaches a call.
-// Without a usable idle one it attaches anew (Database::Attach).
+// Without a usable idle one it attaches anew (Database::Attach, with its connect time-out).
 //
 // Threads: every member may be called from any thread. Attaching and closing run without the
 // pool's lock, so a slow or unreachable server never holds up calls to another database.

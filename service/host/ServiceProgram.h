@@ -6,6 +6,7 @@
 #include "platform/fb/AttachmentPool.h"
 #include "service/data/DataModule.h"
 #include "service/frame/FrameServices.h"
+#include "service/host/ServiceLimits.h"
 #include "service/session/SessionMethods.h"
 #include "shared/version/Version.h"
 #include "shared/version/VersionInfoReader.h"
@@ -35,6 +36,7 @@ class OvistoService {
  private:
   TOvistoData::StartupSteps StartupSteps();
 
+  const ServiceLimits limits_;  // read first: a setting that cannot be read stops the start
   TAppVersionInfo versionInfo_;
   std::optional<TVersion> productVersion_;
   std::unique_ptr<SystemDatabase> systemDatabase_;

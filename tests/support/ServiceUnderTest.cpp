@@ -53,6 +53,13 @@ COMMIT;
 )sql";
 constexpr int kFixedRows = 5;
 
+// The test server's login, with the limits' connect time-out when there are limits.
+fb::ConnectionSettings ErpSettings(const ServiceLimits* limits) {
+  fb::ConnectionSettings settings = LocalServerSettings();
+  if (limits != nullptr) settings.connectTimeout = limits->erpConnectTimeout;
+  return settings;
+}
+
 }  // namespace
 
 std::string CreateErpDatabase(const TempDbFolder& folder, int rows) {
@@ -78,9 +85,9 @@ struct ServiceUnderTest::Impl {
         ini(std::filesystem::path(folder.Path()) / "OVST.ini"),
         attachments(limits != nullptr ? ErpPoolSettings(*limits) : fb::AttachmentPoolSettings{}),
         frame{log, [] { return std::string("9.0.6.0"); },
-              std::filesystem::path(folder.Path()) / "sql", LocalServerSettings(), &attachments},
+              std::filesystem::path(folder.Path()) / "sql", ErpSettings(limits), &attachments},
         sessionMethods(SessionMethodsContext{log, system.Access(), ini, TVersion(3, 0, 0, 4),
-                                             frame.minVersion, LocalServerSettings(),
+                                             frame.minVersion, ErpSettings(limits),
                                              SessionMethodsSettings{}}) {
     const std::string erpFile = erp.substr(erp.find(':') + 1);
     system.AddUserWithConnection("E2E", "Pruebas", kTestLogin, kTestPassword, kTestConnectionId,
