@@ -32,6 +32,14 @@ const DataMethod kGetArticulosPrueba =
                AsInteger("cantidad", "CANTIDAD"), AsDateText("fecha", "FECHA")})
         .SuccessLog("GetArticulosPrueba ", Opt("CT"));
 
+const DataMethod kGetParesPrueba =
+    DataMethod("GetParesPrueba")
+        .Keys({IntegerKey("N", 0)})
+        .Statement({Line("SELECT COUNT(*) AS PARES "), Line("FROM ARTICULOS A, ARTICULOS B "),
+                    Line("WHERE A.ID <= :N AND B.ID <= :N").Bind("N", IntegerOf("N"))})
+        .Rows({AsInteger("pares", "PARES")})
+        .SuccessLog("GetParesPrueba ", Opt("N"));
+
 namespace {
 
 constexpr std::string_view kErpScript = R"sql(
@@ -94,11 +102,13 @@ struct ServiceUnderTest::Impl {
                                  erpFile);
 
     dsrest::MethodRegistry registry = OvistoServerMethodRegistry(sessionMethods, frame);
-    registry.Add({kGetArticulosPrueba.name, {dsrest::ParamKind::Text}, dsrest::ReturnKind::Json},
-                 [this](dsrest::CallContext& call) -> dsrest::MethodResult {
-                   const SessionStoreValues session(call.Session());
-                   return RunDataMethod(kGetArticulosPrueba, session, call.Text(0), frame);
-                 });
+    for (const DataMethod* method : {&kGetArticulosPrueba, &kGetParesPrueba}) {
+      registry.Add({method->name, {dsrest::ParamKind::Text}, dsrest::ReturnKind::Json},
+                   [this, method](dsrest::CallContext& call) -> dsrest::MethodResult {
+                     const SessionStoreValues session(call.Session());
+                     return RunDataMethod(*method, session, call.Text(0), frame);
+                   });
+    }
 
     dsrest::ServerSettings settings = LoopbackServerSettings(serverThreads);
     if (limits != nullptr) ApplyServiceLimits(*limits, settings);
