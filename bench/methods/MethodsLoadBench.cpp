@@ -1,7 +1,9 @@
 // Load driver of the data methods (not a test): GetVentasFechas by day over the last year and
 // GetAlbaranesDetalle over the last month on a large ERP database, timed through the service's
-// HTTPS interface and as the same statement run directly through platform/fb (a connection per
-// call, every column of every row read, as the service does), at 1 and 16 clients at once.
+// HTTPS interface (its pool of ERP attachments) and as the same statement run directly through
+// platform/fb (every column of every row read, as the service does) on an attachment kept open
+// per client, and with an attachment of its own per call (what every call cost before the pool),
+// at 1 and 16 clients at once.
 //
 //   bench_methods [connection string, default 127.0.0.1:/var/tmp/ovisto-bench/erp.fdb] [seconds per
 //   run, default 5]
@@ -22,6 +24,7 @@
 
 #include "bench/common/ClosedLoop.h"
 #include "platform/dsrest/Server.h"
+#include "platform/fb/AttachmentPool.h"
 #include "platform/fb/Database.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
@@ -105,8 +108,7 @@ StatementText StatementOf(const Scenario& scenario) {
   return scenario.method->statement.Text(options);
 }
 
-std::size_t RunDirect(const std::string& database, const StatementText& text) {
-  auto connection = fb::Database::Attach(database, testing::LocalServerSettings());
+std::size_t RunOn(fb::Database& connection, const StatementText& text) {
   fb::Transaction transaction(connection);
   fb::Statement statement(transaction, text.Sql());
   BindParameters(statement, text);
@@ -120,13 +122,21 @@ std::size_t RunDirect(const std::string& database, const StatementText& text) {
   return rows;
 }
 
-void Print(const char* title, int clients, const RunResult& https, const RunResult& direct) {
+std::size_t RunWithOwnAttachment(const std::string& database, const StatementText& text) {
+  auto connection = fb::Database::Attach(database, testing::LocalServerSettings());
+  return RunOn(connection, text);
+}
+
+void Print(const char* title, int clients, const RunResult& https, const RunResult& open,
+           const RunResult& own) {
   std::printf(
-      "%-44s %2d client(s)  HTTPS %8.1f ms mean %8.1f ms p50 %7.2f calls/s | direct %8.1f ms mean %7.2f "
-      "calls/s | ratio %.2f  (%zu rows, %ld+%ld errors)\n",
-      title, clients, https.meanMs, https.p50Ms, https.callsPerSecond, direct.meanMs,
-      direct.callsPerSecond, direct.meanMs > 0 ? https.meanMs / direct.meanMs : 0.0, https.rows,
-      https.errors, direct.errors);
+      "%-40s %2d | HTTPS p50 %7.1f ms %7.2f calls/s | open p50 %7.1f ms %7.2f runs/s | "
+      "HTTPS/open %.2f, p50 %+.1f ms | own attachment p50 %7.1f ms %7.2f runs/s | %zu rows, "
+      "%ld errors\n",
+      title, clients, https.p50Ms, https.callsPerSecond, open.p50Ms, open.callsPerSecond,
+      open.callsPerSecond > 0 ? https.callsPerSecond / open.callsPerSecond : 0.0,
+      https.p50Ms - open.p50Ms, own.p50Ms, own.callsPerSecond, https.rows,
+      https.errors + open.errors + own.errors);
   std::fflush(stdout);
 }
 
@@ -151,8 +161,9 @@ int main(int argc, char** argv) {
                                 testing::LocalServerSettings(),
                                 sessionSettings};
   TSessionMethods sessionMethods{std::move(context)};
+  fb::AttachmentPool attachments;
   const FrameServices frame{log, minVersion, "/tmp/ovisto-bench-sql",
-                            testing::LocalServerSettings()};
+                            testing::LocalServerSettings(), &attachments};
 
   // A session is logged on with the database selected, as after LoginJSON and SeleccionarBD, by
   // one call of a method of the bench's own.
@@ -200,9 +211,14 @@ int main(int argc, char** argv) {
               throw std::runtime_error(answer["ERROR"].get<std::string>());
             return answer["DATA"].size();
           });
-      const RunResult direct = Run<int>(
-          clients, length, [] { return 0; }, [&](int&) { return RunDirect(database, text); });
-      Print(scenario.title, clients, https, direct);
+      const RunResult open = Run<fb::Database>(
+          clients, length,
+          [&] { return fb::Database::Attach(database, testing::LocalServerSettings()); },
+          [&](fb::Database& connection) { return RunOn(connection, text); });
+      const RunResult own = Run<int>(
+          clients, length, [] { return 0; },
+          [&](int&) { return RunWithOwnAttachment(database, text); });
+      Print(scenario.title, clients, https, open, own);
     }
   }
   server->Stop();

@@ -6,7 +6,7 @@
 //   bench_service_limits [seconds per load phase, default 3]
 //
 // Prints, side by side with their goals: Conectado (one log record) against OnLine at 16
-// clients; OnLine p99 while every worker is busy on a slow call; the service's RSS before and
+// clients; OnLine p99 while 8 data calls run a slow statement; the service's RSS before and
 // after 100,000 anonymous requests and after 10,000 logins; connections held and OnLine p99 with
 // 2,000 slow clients; guesses per second answered and OnLine p99 during a 64-client guessing
 // flood.
@@ -54,6 +54,8 @@ namespace net = boost::asio;
 
 constexpr int kErpRows = 100000;
 constexpr const char* kGuessLogin = "GUESS";  // a user with the production work factor
+constexpr int kSlowCalls = 8;
+constexpr int kSlowPairs = 2000;  // GetParesPrueba's N: 4 million pairs per call
 
 long ResidentKiB(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -180,6 +182,14 @@ class SlowClients {
   std::thread thread_;
 };
 
+// A phase is over (stderr, so that a long run shows where it is).
+void Progress(const char* phase) {
+  static const auto start = std::chrono::steady_clock::now();
+  std::fprintf(stderr, "  %5.0f s: %s done\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+               phase);
+}
+
 void Row(const char* figure, const std::string& service, const char* goal) {
   std::printf("| %-58s | %-22s | %-34s |\n", figure, service.c_str(), goal);
 }
@@ -226,30 +236,36 @@ int main(int argc, char** argv) {
     const long rssBefore = ResidentKiB(service);
     anonymous(100000);
     const long rssAfter = ResidentKiB(service);
+    Progress("anonymous requests");
 
     Sample online, conectado;
     Measure(16, length, KeepAliveCalls(port, "OnLine"), online);
     Measure(16, length, KeepAliveCalls(port, "Conectado"), conectado);
+    Progress("Conectado against OnLine");
 
-    // Every worker busy: 32 clients reading all 100,000 rows (workers 16).
+    // Eight slow data calls in flight: slow by their statement (GetParesPrueba counts N x N pairs
+    // of rows), their answer one row.
     Sample busyOnLine, slowCalls;
     {
       std::thread load([&] {
         Measure(
-            32, length + std::chrono::seconds(1),
+            kSlowCalls, length + std::chrono::seconds(2),
             [port] {
               auto session = std::make_shared<ClientSession>(port);
               session->LogInAndSelect();
-              return std::function<bool()>([session] {
-                return session->Call(kGetArticulosPrueba.name, {R"({"CT":0})"}).status == 200;
+              const std::string request = R"({"N":)" + std::to_string(kSlowPairs) + "}";
+              return std::function<bool()>([session, request] {
+                const Reply reply = session->Call(kGetParesPrueba.name, {request});
+                return reply.status == 200 && reply.body.find("\"pares\"") != std::string::npos;
               });
             },
             slowCalls);
       });
-      std::this_thread::sleep_for(std::chrono::milliseconds(700));
+      std::this_thread::sleep_for(std::chrono::seconds(1));
       busyOnLine = OnLineDuring(port, length);
       load.join();
     }
+    Progress("slow data calls");
 
     // 64 clients guessing the password of one user with the production work factor.
     Sample guesses, floodOnLine;
@@ -280,6 +296,7 @@ int main(int argc, char** argv) {
       floodOnLine = OnLineDuring(port, length);
       flood.join();
     }
+    Progress("guessing flood");
     const double guessesPerSecond =
         static_cast<double>(static_cast<long>(guesses.ms.size()) - refused) / guesses.seconds;
 
@@ -294,6 +311,34 @@ int main(int argc, char** argv) {
       slowOnLine = OnLineDuring(port, length);
     }
 
+    Progress("slow clients");
+    std::printf("\n| %-58s | %-22s | %-34s |\n", "figure", "service", "goal / limit");
+    std::printf("|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(24, '-').c_str(),
+                std::string(36, '-').c_str());
+    Row("OnLine, 16 keep-alive clients (answers/s)", Format("%.0f", online.PerSecond()), "");
+    Row("Conectado (one log record), 16 clients (answers/s)", Format("%.0f", conectado.PerSecond()),
+        "");
+    Row("Conectado / OnLine", Format("%.2f", conectado.PerSecond() / online.PerSecond()), ">= 0.5");
+    Row("OnLine p99, 16 clients (ms)", Format("%.2f", online.Percentile(99)), "");
+    Row("OnLine p99, 8 slow data calls in flight (ms)", Format("%.2f", busyOnLine.Percentile(99)),
+        "< 5 ms");
+    Row("  the slow calls: p50 (ms), calls/s",
+        Format("%.0f", slowCalls.Percentile(50)) + Format(", %.1f", slowCalls.PerSecond()), "");
+    Row("RSS before 100,000 anonymous requests (MiB)", Format("%.1f", rssBefore / 1024.0), "");
+    Row("RSS after 100,000 anonymous requests (MiB)", Format("%.1f", rssAfter / 1024.0),
+        "within 5 % of before");
+    Row("  growth", Format("%+.1f %%", 100.0 * (rssAfter - rssBefore) / rssBefore), "<= 5 %");
+    Row("connections held, 2,000 slow clients", std::to_string(held),
+        "cap 1000 (OVISTO_MAX_CONNECTIONS)");
+    Row("OnLine p99 with 2,000 slow clients (ms)", Format("%.2f", slowOnLine.Percentile(99)),
+        Format("errors %.0f", static_cast<double>(slowOnLine.errors)).c_str());
+    Row("guesses answered per second, 64 guessing clients", Format("%.2f", guessesPerSecond),
+        Format("busy answers (503): %.0f", static_cast<double>(refused)).c_str());
+    Row("OnLine p99 during the guessing flood (ms)", Format("%.2f", floodOnLine.Percentile(99)),
+        "");
+    std::printf("\nerrors: online %ld, conectado %ld, busy %ld/%ld, flood %ld/%ld, slow %ld\n",
+                online.errors, conectado.errors, busyOnLine.errors, slowCalls.errors,
+                floodOnLine.errors, guesses.errors, slowOnLine.errors);
     // 10,000 logged-in sessions.
     const long rssBeforeLogins = ResidentKiB(service);
     {
@@ -308,34 +353,8 @@ int main(int argc, char** argv) {
     }
     const long rssAfterLogins = ResidentKiB(service);
 
-    std::printf("\n| %-58s | %-22s | %-34s |\n", "figure", "service", "goal / limit");
-    std::printf("|%s|%s|%s|\n", std::string(60, '-').c_str(), std::string(24, '-').c_str(),
-                std::string(36, '-').c_str());
-    Row("OnLine, 16 keep-alive clients (answers/s)", Format("%.0f", online.PerSecond()), "");
-    Row("Conectado (one log record), 16 clients (answers/s)", Format("%.0f", conectado.PerSecond()),
-        "");
-    Row("Conectado / OnLine", Format("%.2f", conectado.PerSecond() / online.PerSecond()), ">= 0.5");
-    Row("OnLine p99, 16 clients (ms)", Format("%.2f", online.Percentile(99)), "");
-    Row("OnLine p99, every worker busy on a slow call (ms)",
-        Format("%.2f", busyOnLine.Percentile(99)),
-        Format("slow calls: %.0f/s, 32 clients", slowCalls.PerSecond()).c_str());
-    Row("RSS before 100,000 anonymous requests (MiB)", Format("%.1f", rssBefore / 1024.0), "");
-    Row("RSS after 100,000 anonymous requests (MiB)", Format("%.1f", rssAfter / 1024.0),
-        "within 5 % of before");
-    Row("  growth", Format("%+.1f %%", 100.0 * (rssAfter - rssBefore) / rssBefore), "<= 5 %");
     Row("RSS growth for 10,000 logged-in sessions (MiB)",
         Format("%.1f", (rssAfterLogins - rssBeforeLogins) / 1024.0), "< 50 MB");
-    Row("connections held, 2,000 slow clients", std::to_string(held),
-        "cap 1000 (OVISTO_MAX_CONNECTIONS)");
-    Row("OnLine p99 with 2,000 slow clients (ms)", Format("%.2f", slowOnLine.Percentile(99)),
-        Format("errors %.0f", static_cast<double>(slowOnLine.errors)).c_str());
-    Row("guesses answered per second, 64 guessing clients", Format("%.2f", guessesPerSecond),
-        Format("busy answers (503): %.0f", static_cast<double>(refused)).c_str());
-    Row("OnLine p99 during the guessing flood (ms)", Format("%.2f", floodOnLine.Percentile(99)),
-        "");
-    std::printf("\nerrors: online %ld, conectado %ld, busy %ld/%ld, flood %ld/%ld, slow %ld\n",
-                online.errors, conectado.errors, busyOnLine.errors, slowCalls.errors,
-                floodOnLine.errors, guesses.errors, slowOnLine.errors);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_service_limits: %s\n", error.what());
     return 1;

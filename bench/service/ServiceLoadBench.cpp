@@ -1,7 +1,9 @@
 // What the service adds around a data method: the test data method answering 100 rows over
-// HTTPS (TLS keep-alive, logged-in session with its database selected) against the same SQL
-// run directly through platform/fb with the same per-call attachment (and, for scale, on an
-// attachment kept open), at 1 and 16 clients at once; p50 and p99 of each and the difference.
+// HTTPS (TLS keep-alive, logged-in session with its database selected, the service's default
+// limits and its pool of ERP attachments) against the same SQL run directly through platform/fb
+// on attachments kept open (one per client), and with an attachment of its own per run (what
+// every call cost before the pool), at 1, 16 and 64 clients at once; p50 and p99 of each, the
+// service's calls/s against the open attachments' runs/s and the p50 difference.
 //
 //   bench_service [seconds per run, default 3]
 
@@ -70,7 +72,8 @@ int main(int argc, char** argv) {
   try {
     testing::DiscardingLog log;
     const std::size_t threads = std::max(2u, std::thread::hardware_concurrency());
-    ServiceUnderTest service(kRows, threads, log);
+    const ServiceLimits limits;  // the service's defaults: 16 workers, 8 per database
+    ServiceUnderTest service(kRows, threads, log, &limits);
 
     // The answer's length is fixed (the time has a fixed width): a cheap check of every answer.
     std::size_t answerLength = 0;
@@ -89,12 +92,13 @@ int main(int argc, char** argv) {
         "and client count in %d alternating rounds\n",
         kMethod, kRows, answerLength, threads, secondsPerRun, kRounds);
     std::printf(
-        "  server: the method over HTTPS; direct: the same SQL through platform/fb with an attachment of\n"
-        "  its own per run, as the frame does; open: the same SQL on an attachment kept open\n");
-    std::printf("%7s | %-20s %7s | %-20s %7s | %-20s | %-21s | %s\n", "clients",
-                "server p50 / p99 ms", "calls/s", "direct p50 / p99 ms", "runs/s",
-                "open p50 / p99 ms", "server-direct p50/p99", "errors");
-    for (const int clients : {1, 16}) {
+        "  server: the method over HTTPS (pooled attachments); open: the same SQL through platform/fb\n"
+        "  on an attachment kept open per client; own: the same SQL with an attachment of its own per\n"
+        "  run (the frame before the pool)\n");
+    std::printf("%7s | %-19s %7s | %-19s %7s | %-7s | %-13s | %-19s %7s | %s\n", "clients",
+                "server p50/p99 ms", "calls/s", "open p50/p99 ms", "runs/s", "srv/open",
+                "srv-open p50", "own p50/p99 ms", "runs/s", "errors");
+    for (const int clients : {1, 16, 64}) {
       Sample server, direct, open;
       const auto slice = length / kRounds;
       for (int round = 0; round < kRounds; ++round) {
@@ -126,12 +130,14 @@ int main(int argc, char** argv) {
             open);
       }
       const double serverP50 = server.Percentile(50), serverP99 = server.Percentile(99);
-      const double directP50 = direct.Percentile(50), directP99 = direct.Percentile(99);
+      const double openP50 = open.Percentile(50), openP99 = open.Percentile(99);
       std::printf(
-          "%7d | %8.2f / %8.2f %9.0f | %8.2f / %8.2f %9.0f | %8.2f / %8.2f | %9.2f / %8.2f | %ld\n",
-          clients, serverP50, serverP99, server.PerSecond(), directP50, directP99,
-          direct.PerSecond(), open.Percentile(50), open.Percentile(99), serverP50 - directP50,
-          serverP99 - directP99, server.errors + direct.errors + open.errors);
+          "%7d | %7.2f / %8.2f %7.0f | %7.2f / %8.2f %7.0f | %7.2f | %+10.2f ms | %7.2f / %8.2f "
+          "%7.0f | %ld\n",
+          clients, serverP50, serverP99, server.PerSecond(), openP50, openP99, open.PerSecond(),
+          server.PerSecond() / open.PerSecond(), serverP50 - openP50, direct.Percentile(50),
+          direct.Percentile(99), direct.PerSecond(), server.errors + direct.errors + open.errors);
+      std::fflush(stdout);
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_service: %s\n", error.what());

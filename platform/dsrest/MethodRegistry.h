@@ -55,6 +55,9 @@ struct MethodSpec {
   // worker pool in `lane` ("" the default lane; see WorkerPool).
   bool runsInline = false;
   std::string lane;
+  // When set, the lane is `lane` followed by what this answers for the caller's session (e.g.
+  // one lane per database the session uses). Asked on the network thread: it must be quick.
+  std::function<std::string(const Session&)> laneOf;
 
   std::size_t InputCount() const;  // parameters that take a request value
 };

@@ -153,6 +153,7 @@ struct RestDispatcher::Call {
   HttpRequest request;
   RestTarget target;
   const RegisteredMethod* method = nullptr;
+  std::string lane;
   std::shared_ptr<Session> session;
   std::string peerAddress;
   Responder respond;
@@ -205,10 +206,13 @@ void RestDispatcher::Handle(HttpRequest request, const std::string& peerAddress,
   if (created) session = sessions_.Create();
   session->SetClientAddress(peerAddress);
 
-  auto call = std::make_shared<Call>(Call{std::move(request), std::move(*target), method, session,
-                                          peerAddress, std::move(respond)});
+  std::string lane = method->spec.lane;
+  if (method->spec.laneOf) lane += method->spec.laneOf(*session);
+  auto call =
+      std::make_shared<Call>(Call{std::move(request), std::move(*target), method, std::move(lane),
+                                  session, peerAddress, std::move(respond)});
   if (method->spec.runsInline) return Run(call, true);
-  if (!workers_.Submit(method->spec.lane, [this, call] { Run(call, false); })) {
+  if (!workers_.Submit(call->lane, [this, call] { Run(call, false); })) {
     auto response = BusyResponse(call->request);
     if (created)
       sessions_.Close(session->Id());
@@ -248,7 +252,7 @@ HttpResponse RestDispatcher::Invoke(const std::shared_ptr<Call>& pending, bool a
       const std::optional<std::chrono::milliseconds> wait = method.admission(context);
       if (wait && wait->count() > 0 &&
           workers_.Submit(
-              method.spec.lane, [this, pending] { Run(pending, true); }, *wait)) {
+              call.lane, [this, pending] { Run(pending, true); }, *wait)) {
         deferred = true;
         return {};
       }

@@ -45,6 +45,8 @@ Server::Server(ServerSettings settings, MethodRegistry methods, SessionObjectFac
       sweepTimer_(control_),
       acceptTimer_(control_) {
   for (const auto& [lane, limit] : settings_.laneLimits) workers_.SetLaneLimit(lane, limit);
+  for (const auto& [prefix, limit] : settings_.laneFamilyLimits)
+    workers_.SetLaneFamilyLimit(prefix, limit);
 }
 
 Server::~Server() {

@@ -44,7 +44,9 @@ struct ServerSettings {
   std::size_t workers = 16;      // threads that run method calls (database work)
   std::size_t queueLimit = 256;  // calls waiting per lane; beyond: 503
   std::map<std::string, std::size_t> laneLimits;  // calls of a lane running at once
-  std::chrono::seconds retryAfter{1};             // Retry-After of the busy answer
+  // Calls running at once in each lane whose name begins with the prefix (see WorkerPool).
+  std::map<std::string, std::size_t> laneFamilyLimits;
+  std::chrono::seconds retryAfter{1};  // Retry-After of the busy answer
   SessionLimits sessionLimits;
   std::string className = "TOvistoServerMethods";
   TlsSettings tls;

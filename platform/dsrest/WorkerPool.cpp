@@ -29,6 +29,11 @@ void WorkerPool::SetLaneLimit(const std::string& lane, std::size_t running) {
   wake_.notify_all();
 }
 
+void WorkerPool::SetLaneFamilyLimit(const std::string& prefix, std::size_t running) {
+  const std::lock_guard lock(mutex_);
+  families_[prefix] = std::max<std::size_t>(running, 1);
+}
+
 void WorkerPool::Start() {
   const std::lock_guard lock(mutex_);
   if (started_) return;
@@ -83,7 +88,17 @@ std::size_t WorkerPool::Waiting(const std::string& lane) const {
 }
 
 void WorkerPool::Enqueue(const std::string& lane, Job job) {
-  lanes_[lane].queue.push_back({nextOrder_++, std::move(job)});
+  auto [entry, made] = lanes_.try_emplace(lane);
+  if (made) {
+    std::size_t matched = 0;
+    for (const auto& [prefix, limit] : families_) {
+      if (lane.starts_with(prefix) && prefix.size() >= matched) {
+        matched = prefix.size();
+        entry->second.limit = limit;
+      }
+    }
+  }
+  entry->second.queue.push_back({nextOrder_++, std::move(job)});
 }
 
 WorkerPool::Clock::time_point WorkerPool::ReleaseDue(Clock::time_point now) {

@@ -4,14 +4,16 @@
 //
 //   WorkerPool pool(16, 256);               // 16 workers, at most 256 calls waiting per lane
 //   pool.SetLaneLimit("login", 2);          // at most 2 calls of lane "login" at once
+//   pool.SetLaneFamilyLimit("db ", 4);      // at most 4 at once in each lane "db <anything>"
 //   pool.Start();
 //   if (!pool.Submit("", job)) ...          // false: the lane's queue is full (answer 503)
 //   pool.Submit("login", job, 500ms);       // runs no earlier than 500 ms from now
 //   pool.Stop();                            // drops what waits, waits for running jobs
 //
 // Lanes: every job belongs to a lane (a name; "" is the default lane). A lane runs at most its
-// limit of jobs at once (the number of workers unless SetLaneLimit says less), so one kind of
-// call cannot take every worker, and each lane has its own bounded queue. Among the lanes that
+// limit of jobs at once (the number of workers unless SetLaneLimit, or SetLaneFamilyLimit for a
+// lane whose name begins with the family's prefix, says less), so one kind of call cannot take
+// every worker, and each lane has its own bounded queue. Among the lanes that
 // may run, the job that waits longest goes first. A delayed job waits in the pool without a
 // worker; when its time comes it joins its lane's queue whatever the queue's length (it was
 // admitted when it was submitted).
@@ -46,6 +48,9 @@ class WorkerPool {
 
   // At most `running` jobs of `lane` at once (at least 1).
   void SetLaneLimit(const std::string& lane, std::size_t running);
+  // At most `running` jobs at once in each lane whose name begins with `prefix` and that has no
+  // limit of its own (the longest matching prefix counts). Lanes made from now on get it.
+  void SetLaneFamilyLimit(const std::string& prefix, std::size_t running);
 
   // Starts the workers; no change when started.
   void Start();
@@ -92,7 +97,8 @@ class WorkerPool {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::map<std::string, Lane> lanes_;
-  std::vector<Delayed> delayed_;  // a heap on `due`
+  std::map<std::string, std::size_t> families_;  // prefix -> limit
+  std::vector<Delayed> delayed_;                 // a heap on `due`
   std::uint64_t nextOrder_ = 0;
   bool started_ = false;
   bool stopping_ = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ struct ConnectionSettings {
   // Character set of the connection (lc_ctype): WIN1252, UTF8 or NONE.
   std::string charset = "WIN1252";
   std::optional<std::string> role;
+  // How long attaching may wait for the server, the TCP connection and the server's first
+  // answer (isc_dpb_connect_timeout); zero: the client library's own (up to minutes).
+  std::chrono::seconds connectTimeout{0};
 };
 
 }  // namespace ovisto::fb

@@ -22,6 +22,8 @@ ParameterBlock ConnectionParameters(const ConnectionSettings& settings) {
       .String(isc_dpb_config, kProviders)
       .String(isc_dpb_utf8_filename, "");  // the connection string is UTF-8
   if (settings.role) dpb.String(isc_dpb_sql_role_name, *settings.role);
+  if (settings.connectTimeout.count() > 0)
+    dpb.Integer(isc_dpb_connect_timeout, static_cast<int>(settings.connectTimeout.count()));
   return dpb;
 }
 

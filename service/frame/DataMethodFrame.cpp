@@ -58,6 +58,7 @@ class FrameCall : public CallScope {
         if (!RunStep(step)) break;
       }
     } catch (const std::exception& error) {
+      if (connection_) connection_->NoteFailure(error);
       Fail(fb::MessageOf(error));
     } catch (...) {
       Fail("Error desconocido");
@@ -129,7 +130,7 @@ class FrameCall : public CallScope {
 
   void Connect() {
     connection_ = std::make_unique<TOvistoSessionData>(services_.connection, services_.log,
-                                                       services_.minVersion);
+                                                       services_.minVersion, services_.attachments);
     connection_->SetDatabaseName(database_);
     connection_->Open();
     call_.emplace(method_, services_, values_, answer_, *connection_);

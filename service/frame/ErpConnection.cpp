@@ -8,12 +8,16 @@
 
 namespace ovisto {
 TOvistoSessionData::TOvistoSessionData(fb::ConnectionSettings settings, LogWriter& log,
-                                       MinVersionProvider minVersion)
-    : settings_(std::move(settings)), log_(log), minVersion_(std::move(minVersion)) {}
+                                       MinVersionProvider minVersion, fb::AttachmentPool* pool)
+    : settings_(std::move(settings)), log_(log), minVersion_(std::move(minVersion)), pool_(pool) {}
 
 TOvistoSessionData::~TOvistoSessionData() {
   try {
     query_.reset();
+  } catch (...) {
+  }
+  try {
+    lease_.reset();  // rolls back, then gives the attachment back or closes it
   } catch (...) {
   }
   try {
@@ -28,7 +32,15 @@ TOvistoSessionData::~TOvistoSessionData() {
 }
 
 void TOvistoSessionData::Open() {
-  if (!OvistoBD.IsConnected()) OvistoBD = fb::Database::Attach(databaseName_, settings_);
+  if (pool_ != nullptr) {
+    if (!lease_) lease_.emplace(pool_->Take(databaseName_, settings_));
+  } else if (!OvistoBD.IsConnected()) {
+    OvistoBD = fb::Database::Attach(databaseName_, settings_);
+  }
+}
+
+void TOvistoSessionData::NoteFailure(const std::exception& error) {
+  if (lease_) lease_->NoteFailure(error);
 }
 
 fb::Statement& TOvistoSessionData::PrepareQuery(std::string_view sql) {
@@ -39,6 +51,10 @@ fb::Statement& TOvistoSessionData::PrepareQuery(std::string_view sql) {
 
 fb::Statement TOvistoSessionData::NewStatement(std::string_view sql) {
   Open();
+  if (lease_) {
+    if (!lease_->Transaction().IsActive()) lease_->Transaction().Start();
+    return fb::Statement(lease_->Transaction(), sql);
+  }
   if (!transaction_) transaction_.emplace(OvistoBD);
   if (!transaction_->IsActive()) transaction_->Start();
   return fb::Statement(*transaction_, sql);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/fb/AttachmentPool.h"
 #include "platform/fb/ConnectionSettings.h"
 #include "platform/fb/Database.h"
 #include "platform/fb/Statement.h"
@@ -15,12 +17,15 @@ namespace ovisto {
 
 // The ERP connection of one call: database, its read-committed/record-version/no-wait
 // transaction and the call's statement. Made, used and destroyed by one call on one thread.
-// The destructor rolls back an active transaction and closes the connection, swallowing every
+// With a pool the attachment is taken from it (with the call's transaction started) and given
+// back at the end; without one the call attaches and detaches on its own. The destructor rolls
+// back an active transaction, then gives the attachment back or closes it, swallowing every
 // failure on the way.
 class TOvistoSessionData {
  public:
-  TOvistoSessionData(fb::ConnectionSettings settings, LogWriter& log,
-                     MinVersionProvider minVersion);
+  // `pool` may be null (an attachment of the call's own); it must outlive this object.
+  TOvistoSessionData(fb::ConnectionSettings settings, LogWriter& log, MinVersionProvider minVersion,
+                     fb::AttachmentPool* pool = nullptr);
   ~TOvistoSessionData();
   TOvistoSessionData(const TOvistoSessionData&) = delete;
   TOvistoSessionData& operator=(const TOvistoSessionData&) = delete;
@@ -31,7 +36,9 @@ class TOvistoSessionData {
   }
   const std::string& DatabaseName() const { return databaseName_; }
   void Open();  // connects when not connected; throws fb::DbError
-  bool Connected() const { return OvistoBD.IsConnected(); }
+  bool Connected() const { return lease_.has_value() || OvistoBD.IsConnected(); }
+  // Tells the pool of a failure of the call, so that an attachment that failed is not used again.
+  void NoteFailure(const std::exception& error);
 
   // Closes the current statement, connects and starts the transaction when needed, and
   // prepares `sql` as the connection's own statement (the one CheckVersionBD uses).
@@ -53,7 +60,9 @@ class TOvistoSessionData {
   fb::ConnectionSettings settings_;
   LogWriter& log_;
   MinVersionProvider minVersion_;
+  fb::AttachmentPool* pool_;
   std::string databaseName_;
+  std::optional<fb::AttachmentPool::Lease> lease_;  // with a pool: attachment and transaction
   fb::Database OvistoBD;
   std::optional<fb::Transaction> transaction_;
   std::optional<fb::Statement> query_;

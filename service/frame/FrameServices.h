@@ -9,6 +9,10 @@
 #include "platform/fb/ConnectionSettings.h"
 #include "shared/log/LogWriter.h"
 
+namespace ovisto::fb {
+class AttachmentPool;
+}
+
 namespace ovisto {
 
 // Read-only view of the caller's session: the value stored under an exact (case-sensitive) key,
@@ -29,6 +33,8 @@ struct FrameServices {
   MinVersionProvider minVersion;
   std::filesystem::path dumpFolder;   // <data root>/sql
   fb::ConnectionSettings connection;  // login and character set of the ERP connections
+  // ERP attachments kept between calls; null: every call attaches and detaches on its own.
+  fb::AttachmentPool* attachments = nullptr;
 };
 
 // Session keys the frame reads.

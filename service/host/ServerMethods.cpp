@@ -3,6 +3,7 @@
 #include "service/data/DataModule.h"
 #include "service/frame/DataMethodFrame.h"
 #include "service/frame/MethodCheck.h"
+#include "service/host/ServiceLimits.h"
 #include "service/host/SessionStoreValues.h"
 #include "service/methods/DataMethods.h"
 #include "service/session/SessionMethods.h"
@@ -14,7 +15,12 @@ void RegisterDataMethod(dsrest::MethodRegistry& registry, const DataMethod& meth
                         const FrameServices& frame) {
   std::vector<dsrest::ParamKind> parameters;
   if (method.takesRequest) parameters.push_back(dsrest::ParamKind::Text);
-  registry.Add({method.name, parameters, dsrest::ReturnKind::Json},
+  dsrest::MethodSpec spec{method.name, parameters, dsrest::ReturnKind::Json};
+  spec.lane = kDatabaseLanePrefix;
+  spec.laneOf = [](const dsrest::Session& session) {
+    return session.Value(std::string(kSessionDatabase));
+  };
+  registry.Add(std::move(spec),
                [&method, &frame](dsrest::CallContext& call) -> dsrest::MethodResult {
                  const SessionStoreValues session(call.Session());
                  return RunDataMethod(method, session,

@@ -1,5 +1,6 @@
 #include "service/host/ServiceLimits.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/dsrest/Server.h"
@@ -29,13 +30,38 @@ ServiceLimits ServiceLimitsFromEnvironment() {
       Count("OVISTO_MAX_ANONYMOUS_SESSIONS", limits.maxAnonymousSessions, 100'000'000);
   limits.logCopiesMegabytes = Count(
       "OVISTO_LOG_COPIES_MB", static_cast<std::size_t>(limits.logCopiesMegabytes), 10'000'000);
+  limits.erpIdleTimeout = std::chrono::seconds(Count(
+      "OVISTO_ERP_IDLE_TIMEOUT", static_cast<std::size_t>(limits.erpIdleTimeout.count()), 3600));
+  limits.erpConnectTimeout =
+      std::chrono::seconds(Count("OVISTO_ERP_CONNECT_TIMEOUT",
+                                 static_cast<std::size_t>(limits.erpConnectTimeout.count()), 3600));
+  limits.databaseWorkers = Count("OVISTO_DATABASE_WORKERS", limits.databaseWorkers, 1024);
   return limits;
+}
+
+std::size_t DatabaseWorkers(const ServiceLimits& limits) {
+  return std::max<std::size_t>(1, std::min(limits.databaseWorkers, limits.workers - 1));
+}
+
+fb::ConnectionSettings ErpConnectionSettings(const ServiceLimits& limits) {
+  fb::ConnectionSettings settings = AdminConnectionSettings();
+  settings.connectTimeout = limits.erpConnectTimeout;
+  return settings;
+}
+
+fb::AttachmentPoolSettings ErpPoolSettings(const ServiceLimits& limits) {
+  fb::AttachmentPoolSettings settings;
+  settings.idleTimeout = limits.erpIdleTimeout;
+  settings.keptPerDatabase = DatabaseWorkers(limits);
+  return settings;
 }
 
 void ApplyServiceLimits(const ServiceLimits& limits, dsrest::ServerSettings& settings) {
   settings.workers = limits.workers;
   settings.queueLimit = limits.queueLimit;
   settings.laneLimits[std::string(kPasswordLane)] = limits.passwordChecks;
+  settings.laneLimits[std::string(kSelectionLane)] = DatabaseWorkers(limits);
+  settings.laneFamilyLimits[std::string(kDatabaseLanePrefix)] = DatabaseWorkers(limits);
   settings.maxConnections = limits.maxConnections;
   settings.headerTimeout = limits.headerTimeout;
   settings.sessionLimits.maxUnauthenticated = limits.maxAnonymousSessions;

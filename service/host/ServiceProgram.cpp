@@ -14,9 +14,12 @@
 namespace ovisto {
 
 OvistoService::OvistoService()
-    : data_(StartupSteps()),
+    : limits_(ServiceLimitsFromEnvironment()),
+      data_(StartupSteps()),
       minVersion_(BDMinVersionText(versionInfo_)),
-      frame_{data_, minVersion_, data_.DataRoot() / "sql", AdminConnectionSettings()},
+      erpAttachments_(ErpPoolSettings(limits_)),
+      frame_{data_, minVersion_, data_.DataRoot() / "sql", ErpConnectionSettings(limits_),
+             &erpAttachments_},
       sessionMethods_(SessionMethodsContext{
           data_,
           [this](const std::function<void(fb::Database&)>& use) {
@@ -24,9 +27,9 @@ OvistoService::OvistoService()
               throw std::runtime_error("La base de datos de sistema no está disponible");
             systemDatabase_->WithConnection(use);
           },
-          data_.Ini(), productVersion_, minVersion_, AdminConnectionSettings(),
+          data_.Ini(), productVersion_, minVersion_, ErpConnectionSettings(limits_),
           SessionMethodsSettingsFromEnvironment()}) {
-  data_.SetLogCopyLimit(ServiceLimitsFromEnvironment().logCopiesMegabytes * 1'000'000);
+  data_.SetLogCopyLimit(limits_.logCopiesMegabytes * 1'000'000);
 }
 
 OvistoService::~OvistoService() {

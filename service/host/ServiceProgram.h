@@ -3,8 +3,10 @@
 #include <memory>
 #include <optional>
 
+#include "platform/fb/AttachmentPool.h"
 #include "service/data/DataModule.h"
 #include "service/frame/FrameServices.h"
+#include "service/host/ServiceLimits.h"
 #include "service/session/SessionMethods.h"
 #include "shared/version/Version.h"
 #include "shared/version/VersionInfoReader.h"
@@ -34,11 +36,13 @@ class OvistoService {
  private:
   TOvistoData::StartupSteps StartupSteps();
 
+  const ServiceLimits limits_;  // read first: a setting that cannot be read stops the start
   TAppVersionInfo versionInfo_;
   std::optional<TVersion> productVersion_;
   std::unique_ptr<SystemDatabase> systemDatabase_;
   TOvistoData data_;
   MinVersionProvider minVersion_;
+  fb::AttachmentPool erpAttachments_;  // the data methods' ERP attachments, kept between calls
   FrameServices frame_;
   TSessionMethods sessionMethods_;
 };

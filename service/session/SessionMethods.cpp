@@ -358,7 +358,11 @@ void RegisterSessionMethods(dsrest::MethodRegistry& registry, TSessionMethods& m
   registry.Add({"GetListaBD", {}, ReturnKind::Json}, [&methods](CallContext& call) -> MethodResult {
     return methods.GetListaBD(call.Session());
   });
-  registry.Add({"SeleccionarBD", {ParamKind::Integer, ParamKind::Text}, ReturnKind::Json},
+  registry.Add({"SeleccionarBD",
+                {ParamKind::Integer, ParamKind::Text},
+                ReturnKind::Json,
+                false,
+                std::string(kSelectionLane)},
                [&methods](CallContext& call) -> MethodResult {
                  return methods.SeleccionarBD(
                      call.Session(), static_cast<std::int32_t>(call.Integer(0)), call.Text(1));

@@ -64,6 +64,8 @@ inline constexpr std::string_view kSessionPerfil = "PERFIL";
 
 // Worker-pool lane of LoginJSON: its limit bounds the password checks that run at once.
 inline constexpr std::string_view kPasswordLane = "login";
+// Worker-pool lane of SeleccionarBD: its limit bounds the ERP databases being opened at once.
+inline constexpr std::string_view kSelectionLane = "select";
 
 // The login, database list and selection, preferences and service-information methods.
 // Holds no state between calls; every call takes its session.

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/dsrest/Server.h"
+#include "platform/fb/AttachmentPool.h"
 #include "platform/fb/Database.h"
 #include "platform/fb/Statement.h"
 #include "platform/fb/Transaction.h"
@@ -31,6 +32,14 @@ const DataMethod kGetArticulosPrueba =
                AsInteger("cantidad", "CANTIDAD"), AsDateText("fecha", "FECHA")})
         .SuccessLog("GetArticulosPrueba ", Opt("CT"));
 
+const DataMethod kGetParesPrueba =
+    DataMethod("GetParesPrueba")
+        .Keys({IntegerKey("N", 0)})
+        .Statement({Line("SELECT COUNT(*) AS PARES "), Line("FROM ARTICULOS A, ARTICULOS B "),
+                    Line("WHERE A.ID <= :N AND B.ID <= :N").Bind("N", IntegerOf("N"))})
+        .Rows({AsInteger("pares", "PARES")})
+        .SuccessLog("GetParesPrueba ", Opt("N"));
+
 namespace {
 
 constexpr std::string_view kErpScript = R"sql(
@@ -51,6 +60,13 @@ INSERT INTO ARTICULOS VALUES (5, 'Grande', 1e20, 0, '2000-02-29 12:00:00');
 COMMIT;
 )sql";
 constexpr int kFixedRows = 5;
+
+// The test server's login, with the limits' connect time-out when there are limits.
+fb::ConnectionSettings ErpSettings(const ServiceLimits* limits) {
+  fb::ConnectionSettings settings = LocalServerSettings();
+  if (limits != nullptr) settings.connectTimeout = limits->erpConnectTimeout;
+  return settings;
+}
 
 }  // namespace
 
@@ -75,21 +91,24 @@ struct ServiceUnderTest::Impl {
         system(folder),
         erp(CreateErpDatabase(folder, erpRows)),
         ini(std::filesystem::path(folder.Path()) / "OVST.ini"),
+        attachments(limits != nullptr ? ErpPoolSettings(*limits) : fb::AttachmentPoolSettings{}),
         frame{log, [] { return std::string("9.0.6.0"); },
-              std::filesystem::path(folder.Path()) / "sql", LocalServerSettings()},
+              std::filesystem::path(folder.Path()) / "sql", ErpSettings(limits), &attachments},
         sessionMethods(SessionMethodsContext{log, system.Access(), ini, TVersion(3, 0, 0, 4),
-                                             frame.minVersion, LocalServerSettings(),
+                                             frame.minVersion, ErpSettings(limits),
                                              SessionMethodsSettings{}}) {
     const std::string erpFile = erp.substr(erp.find(':') + 1);
     system.AddUserWithConnection("E2E", "Pruebas", kTestLogin, kTestPassword, kTestConnectionId,
                                  erpFile);
 
     dsrest::MethodRegistry registry = OvistoServerMethodRegistry(sessionMethods, frame);
-    registry.Add({kGetArticulosPrueba.name, {dsrest::ParamKind::Text}, dsrest::ReturnKind::Json},
-                 [this](dsrest::CallContext& call) -> dsrest::MethodResult {
-                   const SessionStoreValues session(call.Session());
-                   return RunDataMethod(kGetArticulosPrueba, session, call.Text(0), frame);
-                 });
+    for (const DataMethod* method : {&kGetArticulosPrueba, &kGetParesPrueba}) {
+      registry.Add({method->name, {dsrest::ParamKind::Text}, dsrest::ReturnKind::Json},
+                   [this, method](dsrest::CallContext& call) -> dsrest::MethodResult {
+                     const SessionStoreValues session(call.Session());
+                     return RunDataMethod(*method, session, call.Text(0), frame);
+                   });
+    }
 
     dsrest::ServerSettings settings = LoopbackServerSettings(serverThreads);
     if (limits != nullptr) ApplyServiceLimits(*limits, settings);
@@ -107,6 +126,7 @@ struct ServiceUnderTest::Impl {
   TestSystemDb system;
   std::string erp;
   rtl::IniFile ini;
+  fb::AttachmentPool attachments;  // closed before the folder of the databases goes
   FrameServices frame;
   TSessionMethods sessionMethods;
   std::unique_ptr<dsrest::Server> server;

@@ -32,6 +32,11 @@ inline constexpr const char* kTestLogin = "JDOE";
 inline constexpr const char* kTestPassword = "Secreto1";
 inline constexpr int kTestConnectionId = 1;
 
+// Test-only data method for load benches, slow by its statement and not by its answer: one row
+// counting the pairs of ARTICULOS rows whose IDs are both at most N (time grows with N squared).
+//   pares integer
+extern const DataMethod kGetParesPrueba;
+
 // Five fixed rows, then rows 6..`rows` named "Relleno" with price 1.5:
 //   1 'Piña' 2.5 3 05-03-2024 17:04:09 | 2 'Doce' 12 -4 25-12-2024 00:00:00 | 3 all NULL |
 //   4 'Suma' 0.1e0+0.2e0 2147483647 31-01-1999 23:59:59 | 5 'Grande' 1e20 0 29-02-2000 12:00:00

@@ -88,6 +88,41 @@ TEST(WorkerPool, ALaneRunsNoMoreThanItsLimitWhileOtherLanesGoOn) {
   EXPECT_EQ(login.most, 1);
 }
 
+TEST(WorkerPool, EachLaneOfAFamilyRunsNoMoreThanTheFamilyLimit) {
+  WorkerPool pool(6, 100);
+  pool.SetLaneFamilyLimit("db ", 2);
+  pool.SetLaneLimit("db own", 1);  // a lane's own limit wins over its family's
+  pool.Start();
+  Latch latch;
+  Concurrency first, second, own;
+  std::atomic<int> done{0};
+  auto hold = [&](Concurrency& lane) {
+    return [&] {
+      lane.Enter();
+      latch.Wait();
+      lane.Leave();
+      ++done;
+    };
+  };
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(pool.Submit("db first", hold(first)));
+    ASSERT_TRUE(pool.Submit("db second", hold(second)));
+    ASSERT_TRUE(pool.Submit("db own", hold(own)));
+  }
+  // Two of each family lane and one of its own: the sixth worker is still free.
+  ASSERT_TRUE(latch.WaitForWaiting(5));
+  std::promise<void> other;
+  ASSERT_TRUE(pool.Submit("", [&] { other.set_value(); }));
+  EXPECT_EQ(other.get_future().wait_for(10s), std::future_status::ready);
+  latch.Open();
+  for (int i = 0; i < 1000 && done < 12; ++i) std::this_thread::sleep_for(10ms);
+  pool.Stop();
+  EXPECT_EQ(done, 12);
+  EXPECT_EQ(first.most, 2);
+  EXPECT_EQ(second.most, 2);
+  EXPECT_EQ(own.most, 1);
+}
+
 TEST(WorkerPool, AFullLaneRefusesNewJobsAndOtherLanesStillTakeThem) {
   WorkerPool pool(1, 2);
   pool.Start();

@@ -13,9 +13,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "platform/fb/Database.h"
+#include "platform/fb/Statement.h"
+#include "platform/fb/Transaction.h"
 #include "tests/support/ClientSession.h"
 #include "tests/support/RecordingLog.h"
 #include "tests/support/ServiceUnderTest.h"
+#include "tests/support/TestDatabase.h"
 
 namespace ovisto::testing {
 namespace {
@@ -146,6 +150,42 @@ TEST_F(FrameEndToEnd, SixtyFourSessionsAtOnce) {
   }
   for (auto& client : clients) client.join();
   EXPECT_EQ(failures, 0) << "first failure: " << firstFailure;
+}
+
+// User attachments to the ERP database other than `observer`'s own.
+std::int64_t OtherAttachments(fb::Database& observer) {
+  fb::Transaction snapshot(observer, {.readOnly = true});
+  fb::Statement count(snapshot,
+                      "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0 "
+                      "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+  count.Execute();
+  count.Fetch();
+  return count[0].AsInt64();
+}
+
+TEST_F(FrameEndToEnd, CallsShareKeptAttachmentsAndAKilledOneIsReplaced) {
+  auto observer = fb::Database::Attach(service_->ErpDatabase(), LocalServerSettings());
+  const auto client = SelectedSession();
+  const auto callAnswers = [&] {
+    const Reply reply = client->Call(kMethod, {R"({"CT":5})"});
+    return reply.status == 200 && WithoutTime(reply.body) == kFirstFiveRows;
+  };
+  ASSERT_TRUE(callAnswers());
+  const std::int64_t before = OtherAttachments(observer);
+  for (int call = 0; call < 100; ++call) ASSERT_TRUE(callAnswers()) << "call " << call;
+  EXPECT_EQ(OtherAttachments(observer), before) << "calls made attachments of their own";
+
+  {
+    fb::Transaction transaction(observer);
+    transaction.ExecuteImmediate(
+        "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION "
+        "AND MON$SYSTEM_FLAG = 0");
+    transaction.Commit();
+  }
+  log_->Take();
+  EXPECT_TRUE(callAnswers()) << "the call after the kill";
+  EXPECT_FALSE(log_->Has(0, "")) << "a killed idle attachment reached a call";
+  EXPECT_EQ(OtherAttachments(observer), 1);
 }
 
 }  // namespace

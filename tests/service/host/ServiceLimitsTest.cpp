@@ -6,6 +6,7 @@
 
 #include "platform/dsrest/Server.h"
 #include "service/host/ServiceLimits.h"
+#include "service/session/SessionMethods.h"
 
 namespace ovisto {
 namespace {
@@ -28,6 +29,10 @@ TEST(ServiceLimitsTest, ReadsEachLimitFromItsVariableAndRefusesValuesOutOfRange)
       {"OVISTO_MAX_CONNECTIONS", "-5", false},
       {"OVISTO_HEADER_TIMEOUT", "5s", false},
       {"OVISTO_MAX_ANONYMOUS_SESSIONS", "", true},
+      {"OVISTO_ERP_CONNECT_TIMEOUT", "0", false},
+      {"OVISTO_ERP_IDLE_TIMEOUT", "30", true},
+      {"OVISTO_DATABASE_WORKERS", "4", true},
+      {"OVISTO_DATABASE_WORKERS", "many", false},
   };
   for (const LimitCase& c : cases) {
     SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
@@ -53,6 +58,30 @@ TEST(ServiceLimitsTest, ReadsEachLimitFromItsVariableAndRefusesValuesOutOfRange)
   EXPECT_EQ(settings.laneLimits.at("login"), 3u);
   EXPECT_EQ(settings.headerTimeout, std::chrono::seconds(7));
   EXPECT_EQ(settings.sessionLimits.maxUnauthenticated, 1000u);
+}
+
+TEST(ServiceLimitsTest, EachDatabaseGetsABoundedShareOfTheWorkers) {
+  struct Case {
+    std::size_t workers;
+    std::size_t databaseWorkers;
+    std::size_t share;
+  };
+  // The share stays below the workers, so one database never takes them all.
+  for (const Case& c : {Case{16, 8, 8}, Case{4, 8, 3}, Case{1, 8, 1}, Case{16, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.workers) + " workers, " + std::to_string(c.databaseWorkers));
+    ServiceLimits limits;
+    limits.workers = c.workers;
+    limits.databaseWorkers = c.databaseWorkers;
+    dsrest::ServerSettings settings;
+    ApplyServiceLimits(limits, settings);
+    EXPECT_EQ(settings.laneFamilyLimits.at(std::string(kDatabaseLanePrefix)), c.share);
+    EXPECT_EQ(settings.laneLimits.at(std::string(kSelectionLane)), c.share);
+    EXPECT_EQ(ErpPoolSettings(limits).keptPerDatabase, c.share);
+  }
+  ServiceLimits limits;
+  limits.erpConnectTimeout = std::chrono::seconds(3);
+  EXPECT_EQ(ErpConnectionSettings(limits).connectTimeout, std::chrono::seconds(3));
+  EXPECT_EQ(ServiceLimitsFromEnvironment().erpConnectTimeout, std::chrono::seconds(10));
 }
 
 }  // namespace
