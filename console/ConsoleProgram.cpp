@@ -3,14 +3,38 @@
 #include <exception>
 
 #include "console/ConfigDialog.h"
+#include "console/ConnectionWindow.h"
 #include "console/ConsoleApplication.h"
 #include "console/ConsoleIcons.h"
 #include "console/DataModule.h"
 #include "console/MainWindow.h"
+#include "console/ProfileWindow.h"
 #include "console/SessionEnd.h"
 #include "console/SingleInstance.h"
+#include "console/UserWindow.h"
 
 namespace ovisto::console {
+namespace {
+
+// The system-database editors the main window's commands open, each modal and freed on close.
+ConsoleEditors SystemDatabaseEditors(TOvistoData& data) {
+  return {
+      [&data](QWidget* parent, TConexionBD* conexion) {
+        TFConexion editor(data, conexion, parent);
+        editor.exec();
+      },
+      [&data](QWidget* parent) {
+        TFMantenUsuarios window(data, parent);
+        window.exec();
+      },
+      [&data](QWidget* parent) {
+        TFMantenPerfiles window(data, parent);
+        window.exec();
+      },
+  };
+}
+
+}  // namespace
 
 int RunOvistoGui(int argc, char** argv) {
   TSingleInstance instance;
@@ -29,6 +53,7 @@ int RunOvistoGui(int argc, char** argv) {
   try {
     TOvistoData data(TOvistoData::Options{});
     TFOvistoInterface mainWindow(data);
+    mainWindow.SetEditors(SystemDatabaseEditors(data));
     sessionEnd.SetEnd([&mainWindow] { mainWindow.EndSession(); });
     // Never shown: it reads the service's configuration and looks up the public address once
     // at start-up.

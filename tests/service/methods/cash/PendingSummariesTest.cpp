@@ -30,8 +30,14 @@ TEST_F(PendingSummariesTest, OverdueAndNotYetDueCountsAndAmounts) {
        Json::parse(R"({"NCV":1,"ICV":44,"NCP":1,"ICP":181.5,"NCTV":2,"ICTV":37,
                        "NCTP":0,"ICTP":0})"),
        Json::parse(R"({"NPV":1,"IPV":605,"NPP":1,"IPP":1000})")},
-      // nothing overdue: those figures are zeros, as numbers
-      {"UPDATE VENCIMIENTO SET COBRADO = 'S' WHERE VENCIMIENTO_ IN (1, 4);\n"
+      // nothing overdue: those figures are zeros, as numbers (the changes of the cases add up:
+      // the due dates of the case before go back to the fixture's first)
+      {"UPDATE VENCIMIENTO SET FECHA = CURRENT_DATE - 10 WHERE VENCIMIENTO_ = 1;\n"
+       "UPDATE VENCIMIENTO SET FECHA = CURRENT_DATE WHERE VENCIMIENTO_ = 2;\n"
+       "UPDATE VENCIMIENTO SET FECHA = CURRENT_DATE + 5 WHERE VENCIMIENTO_ = 5;\n"
+       "UPDATE VENCIMIENTO SET FECHA = CURRENT_DATE - 5 WHERE VENCIMIENTO_ = 6;\n"
+       "UPDATE VENCIMIENTO SET FECHA = CURRENT_DATE + 30 WHERE VENCIMIENTO_ = 7;\n"
+       "UPDATE VENCIMIENTO SET COBRADO = 'S' WHERE VENCIMIENTO_ IN (1, 4);\n"
        "UPDATE VENCIMIENTO SET PAGADO = 'S' WHERE VENCIMIENTO_ = 6;\n",
        Json::parse(R"({"NCV":0,"ICV":0,"NCP":1,"ICP":44,"NCTV":0,"ICTV":0,"NCTP":1,"ICTP":15})"),
        Json::parse(R"({"NPV":0,"IPV":0,"NPP":1,"IPP":605})")},
