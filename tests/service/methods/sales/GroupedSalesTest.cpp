@@ -4,6 +4,7 @@
 
 #include "tests/service/methods/MethodsFixture.h"
 #include "tests/service/methods/sales/SalesAnswers.h"
+#include "tests/service/methods/sales/SalesErpChanges.h"
 
 namespace ovisto::testing {
 namespace {
@@ -307,25 +308,8 @@ TEST_F(GroupedSalesTest, SortWordsOutsideTheirListAreRefusedBeforeAnySql) {
   EXPECT_FALSE(std::filesystem::exists(frame_->dumpFolder));
 }
 
-// An ERP whose opening date carries the time of day: every document opened when it closed.
-constexpr const char* kOpeningWithTime = R"sql(
-CREATE OR ALTER VIEW VIEW_DOCS_VENTA (
-  TIPO, CAJA_, SERIE_, NDOC_, TURNO, VENDEDOR_, NOMVENDEDOR, CLIENTE_, NOMCLI, ALMACEN_,
-  LOCALIZADOR, FECHA_APERTURA, FECHACIERRE, NCOMENSALES, BASE, CUANTIAIVA, CUANTIARECARGO,
-  IMPORTEDTO, PORDTO, IMPORTETOTAL, CONTADO, CUENTA, TARJETA, VALE, CAMBIO) AS
-SELECT CAST('T' AS CHAR(1)), CAJA_, SERIE_, TICKET_, TURNO, VENDEDOR_, NOMVENDEDOR, CLIENTE_,
-  NOMCLI, ALMACEN_, LOCALIZADOR, FECHACIERRE, FECHACIERRE, NCOMENSALES, BASE, CUANTIAIVA,
-  CUANTIARECARGO, IMPORTEDTO, PORDTO, IMPORTETOTAL, CONTADO, CUENTA, TARJETA, VALE, CAMBIO
-FROM TICKET
-UNION ALL
-SELECT CAST('F' AS CHAR(1)), CAJA_, SERIE_, FACTURA_, TURNO, VENDEDOR_, NOMVENDEDOR, CLIENTE_,
-  NOMCLI, ALMACEN_, LOCALIZADOR, FECHACIERRE, FECHACIERRE, NCOMENSALES, BASE, CUANTIAIVA,
-  CUANTIARECARGO, IMPORTEDTO, PORDTO, IMPORTETOTAL, CONTADO, CUENTA, TARJETA, VALE, CAMBIO
-FROM FACTURA;
-)sql";
-
 TEST_F(GroupedSalesTest, DocumentsOpenedDuringTheLastDayCountWithTheOpeningDate) {
-  ChangeErp(kOpeningWithTime);
+  ChangeErp(kOpeningDateWithTime);
   struct Case {
     std::string method;
     Json options;

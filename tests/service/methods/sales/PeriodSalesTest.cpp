@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "tests/service/methods/MethodsFixture.h"
+#include "tests/service/methods/sales/SalesErpChanges.h"
 
 namespace ovisto::testing {
 namespace {
@@ -181,22 +182,7 @@ TEST_F(PeriodSalesTest, TheClosingOrTheOpeningDateBoundsThePeriod) {
 }
 
 TEST_F(PeriodSalesTest, DocumentsOpenedDuringTheLastDayCountWithTheOpeningDate) {
-  // An ERP whose opening date carries the time of day: here every document opened when it closed.
-  ChangeErp(R"sql(
-CREATE OR ALTER VIEW VIEW_DOCS_VENTA (
-  TIPO, CAJA_, SERIE_, NDOC_, TURNO, VENDEDOR_, NOMVENDEDOR, CLIENTE_, NOMCLI, ALMACEN_,
-  LOCALIZADOR, FECHA_APERTURA, FECHACIERRE, NCOMENSALES, BASE, CUANTIAIVA, CUANTIARECARGO,
-  IMPORTEDTO, PORDTO, IMPORTETOTAL, CONTADO, CUENTA, TARJETA, VALE, CAMBIO) AS
-SELECT CAST('T' AS CHAR(1)), CAJA_, SERIE_, TICKET_, TURNO, VENDEDOR_, NOMVENDEDOR, CLIENTE_,
-  NOMCLI, ALMACEN_, LOCALIZADOR, FECHACIERRE, FECHACIERRE, NCOMENSALES, BASE, CUANTIAIVA,
-  CUANTIARECARGO, IMPORTEDTO, PORDTO, IMPORTETOTAL, CONTADO, CUENTA, TARJETA, VALE, CAMBIO
-FROM TICKET
-UNION ALL
-SELECT CAST('F' AS CHAR(1)), CAJA_, SERIE_, FACTURA_, TURNO, VENDEDOR_, NOMVENDEDOR, CLIENTE_,
-  NOMCLI, ALMACEN_, LOCALIZADOR, FECHACIERRE, FECHACIERRE, NCOMENSALES, BASE, CUANTIAIVA,
-  CUANTIARECARGO, IMPORTEDTO, PORDTO, IMPORTETOTAL, CONTADO, CUENTA, TARJETA, VALE, CAMBIO
-FROM FACTURA;
-)sql");
+  ChangeErp(kOpeningDateWithTime);
   const Json opening = Call("GetVentasFechas", Request({{"GR", "DAY"}, {"CT", 0}, {"TF", "AP"}}));
   ExpectSales(opening["DATA"],
               {SalesRow("3", "DAY", 66, 44, 2, 1, 3), SalesRow("2", "DAY", 269.50, 242, 3, 1, 5),
