@@ -41,6 +41,13 @@ class ErpLoginTest : public ::testing::Test {
       ASSERT_NE(login, nullptr);
       login->EUsuario->setText(user);
       login->EPassword->setText(password);
+      // What the dialog selects once the box is answered. Read when it happens: on the
+      // offscreen platform the dialog may not get the activation back, and a line edit drops
+      // its selection when its window is activated while another widget holds the focus.
+      QString selected;
+      QObject::connect(login->EPassword, &QLineEdit::selectionChanged, login, [login, &selected] {
+        if (login->EPassword->hasSelectedText()) selected = login->EPassword->selectedText();
+      });
       {
         testing::MessageBoxCloser closer;
         QTimer::singleShot(0, login->bbAceptar, &QPushButton::click);
@@ -50,7 +57,7 @@ class ErpLoginTest : public ::testing::Test {
       }
       if (login->isVisible()) {
         EXPECT_EQ(login->focusWidget(), login->EPassword);
-        EXPECT_EQ(login->EPassword->selectedText(), password);
+        EXPECT_EQ(selected, password);
         login->bbCancelar->click();
       }
     });
