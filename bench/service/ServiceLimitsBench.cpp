@@ -6,10 +6,10 @@
 //   bench_service_limits [seconds per load phase, default 3]
 //
 // Prints, side by side with their goals: Conectado (one log record) against OnLine at 16
-// clients; OnLine p99 while 8 data calls run a slow statement; the service's RSS before and
-// after 100,000 anonymous requests and after 10,000 logins; connections held and OnLine p99 with
-// 2,000 slow clients; guesses per second answered and OnLine p99 during a 64-client guessing
-// flood.
+// clients and against 16 threads writing through the log directly; OnLine p99 while 8 data calls
+// run a slow statement; the service's RSS before and after 100,000 anonymous requests and after
+// 10,000 logins; connections held and OnLine p99 with 2,000 slow clients; guesses per second
+// answered and OnLine p99 during a 64-client guessing flood.
 
 #include <algorithm>
 #include <atomic>
@@ -182,6 +182,32 @@ class SlowClients {
   std::thread thread_;
 };
 
+// The log without the service: records per second that 16 threads write straight through a
+// LogFile of their own in `folder` (each waiting until its record is on disk, sharing flushes
+// as the service's callers do) for `length`: the limit beside a logged method at 16 clients.
+double DirectLogRecordsPerSecond(const std::filesystem::path& folder,
+                                 std::chrono::duration<double> length) {
+  std::atomic<long> records{0};
+  {
+    LogFile log(folder, "OVST.log", "OVISTO");
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (int c = 0; c < 16; ++c) {
+      threads.emplace_back([&] {
+        while (!stop) {
+          log.WriteLog(LogLevel::Information, "", "", "Conectado OK");
+          ++records;
+        }
+      });
+    }
+    std::this_thread::sleep_for(length);
+    stop = true;
+    for (auto& thread : threads) thread.join();
+  }
+  std::filesystem::remove_all(folder);
+  return static_cast<double>(records) / length.count();
+}
+
 // A phase is over (stderr, so that a long run shows where it is).
 void Progress(const char* phase) {
   static const auto start = std::chrono::steady_clock::now();
@@ -242,6 +268,7 @@ int main(int argc, char** argv) {
     Measure(16, length, KeepAliveCalls(port, "OnLine"), online);
     Measure(16, length, KeepAliveCalls(port, "Conectado"), conectado);
     Progress("Conectado against OnLine");
+    const double directLog = DirectLogRecordsPerSecond("bench-log-direct", length);
 
     // Eight slow data calls in flight: slow by their statement (GetParesPrueba counts N x N pairs
     // of rows), their answer one row.
@@ -266,6 +293,27 @@ int main(int argc, char** argv) {
       load.join();
     }
     Progress("slow data calls");
+
+    // 10,000 logged-in sessions, before the guessing flood: the failures it makes from
+    // 127.0.0.1 slow down every later login from that address.
+    const long rssBeforeLogins = ResidentKiB(service);
+    std::atomic<long> loginErrors{0};
+    {
+      std::vector<std::thread> threads;
+      for (int c = 0; c < 16; ++c) {
+        threads.emplace_back([port, c, &loginErrors] {
+          for (int i = c; i < 10000; i += 16) {
+            const Reply reply =
+                ClientSession(port).Call("LoginJSON", {ServiceUnderTest::LoginRequest()});
+            if (reply.status != 200 || reply.body.find("SESSIONID") == std::string::npos)
+              ++loginErrors;
+          }
+        });
+      }
+      for (auto& thread : threads) thread.join();
+    }
+    const long rssAfterLogins = ResidentKiB(service);
+    Progress("10,000 logins");
 
     // 64 clients guessing the password of one user with the production work factor.
     Sample guesses, floodOnLine;
@@ -319,6 +367,8 @@ int main(int argc, char** argv) {
     Row("Conectado (one log record), 16 clients (answers/s)", Format("%.0f", conectado.PerSecond()),
         "");
     Row("Conectado / OnLine", Format("%.2f", conectado.PerSecond() / online.PerSecond()), ">= 0.5");
+    Row("  the log alone, 16 threads, same disk (records/s)", Format("%.0f", directLog), "");
+    Row("  Conectado / the log alone", Format("%.2f", conectado.PerSecond() / directLog), "");
     Row("OnLine p99, 16 clients (ms)", Format("%.2f", online.Percentile(99)), "");
     Row("OnLine p99, 8 slow data calls in flight (ms)", Format("%.2f", busyOnLine.Percentile(99)),
         "< 5 ms");
@@ -339,22 +389,9 @@ int main(int argc, char** argv) {
     std::printf("\nerrors: online %ld, conectado %ld, busy %ld/%ld, flood %ld/%ld, slow %ld\n",
                 online.errors, conectado.errors, busyOnLine.errors, slowCalls.errors,
                 floodOnLine.errors, guesses.errors, slowOnLine.errors);
-    // 10,000 logged-in sessions.
-    const long rssBeforeLogins = ResidentKiB(service);
-    {
-      std::vector<std::thread> threads;
-      for (int c = 0; c < 16; ++c) {
-        threads.emplace_back([port, c] {
-          for (int i = c; i < 10000; i += 16)
-            ClientSession(port).Call("LoginJSON", {ServiceUnderTest::LoginRequest()});
-        });
-      }
-      for (auto& thread : threads) thread.join();
-    }
-    const long rssAfterLogins = ResidentKiB(service);
-
     Row("RSS growth for 10,000 logged-in sessions (MiB)",
-        Format("%.1f", (rssAfterLogins - rssBeforeLogins) / 1024.0), "< 50 MB");
+        Format("%.1f", (rssAfterLogins - rssBeforeLogins) / 1024.0),
+        Format("< 50 MB; failed logins %.0f", static_cast<double>(loginErrors)).c_str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "bench_service_limits: %s\n", error.what());
     return 1;
