@@ -11,6 +11,7 @@
 #include "platform/rtl/IniFile.h"
 #include "service/frame/FrameServices.h"
 #include "service/session/SessionMethods.h"
+#include "tests/support/JsonKeys.h"
 #include "tests/support/RecordingLog.h"
 #include "tests/support/TempDbFolder.h"
 #include "tests/support/TestClient.h"

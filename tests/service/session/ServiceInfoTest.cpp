@@ -1,18 +1,13 @@
 #include <gmock/gmock.h>
 
 #include "tests/service/session/SessionFixture.h"
+#include "tests/support/JsonKeys.h"
 
 namespace ovisto::testing {
 namespace {
 
 using Json = nlohmann::ordered_json;
 using ServiceInfoTest = SessionFixture;
-
-std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : object.items()) keys.push_back(key);
-  return keys;
-}
 
 TEST_F(ServiceInfoTest, VersionAnswersTheDateTheEmptyAddressesAndTheProductVersion) {
   const Json answer = CallJson("GetVersionServicioJSON");

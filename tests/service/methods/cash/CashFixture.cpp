@@ -20,12 +20,6 @@ bool CashFixture::Dumped(const std::string& fileName) const {
   return std::filesystem::exists(frame_->dumpFolder / fileName);
 }
 
-std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
-
 std::string Day(int days) {
   return rtl::FormatDateTime("dd/mm/yyyy", rtl::Date() + days, rtl::ServiceFormatSettings());
 }

@@ -16,9 +16,6 @@ class CashFixture : public MethodsFixture {
   bool Dumped(const std::string& fileName) const;
 };
 
-// The keys of an object in their order.
-std::vector<std::string> Keys(const Json& object);
-
 // Today plus `days`, as a request date ("dd-mm-yyyy").
 std::string Day(int days);
 

@@ -7,12 +7,6 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
-
 // [[code, name], ...] of "DATA" under the row's two keys.
 Json Pairs(const Json& data, const std::string& codeKey) {
   Json pairs = Json::array();

@@ -8,11 +8,7 @@
 
 namespace ovisto::testing::hotel {
 
-inline std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
+using testing::Keys;
 
 // One key of every row of "DATA", as text ("?" where a row lacks it).
 inline std::vector<std::string> Column(const Json& answer, const std::string& key) {

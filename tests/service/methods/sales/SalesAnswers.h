@@ -1,7 +1,6 @@
 #pragma once
-// Reading the answers of the sales methods in their tests: the keys of an object, the documents
-// of a list, and requests over the first three days of March 2024, which hold the data set's
-// sales.
+// Reading the answers of the sales methods in their tests: the documents of a list, and requests
+// over the first three days of March 2024, which hold the data set's sales.
 
 #include <string>
 #include <vector>
@@ -9,12 +8,6 @@
 #include "tests/service/methods/MethodsFixture.h"
 
 namespace ovisto::testing {
-
-inline std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
 
 // "<tipo> <serie>/<numero>" of each row of "DATA".
 inline std::vector<std::string> Documents(const Json& answer) {

@@ -15,12 +15,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
-std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
-
 std::vector<std::string> Labels(const Json& answer) {
   std::vector<std::string> labels;
   for (const Json& row : answer.value("DATA", Json::array())) {

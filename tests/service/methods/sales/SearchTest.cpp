@@ -12,12 +12,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
-std::vector<std::string> Keys(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
-
 // The codes found, sorted: the search has no order of its own.
 std::vector<std::string> Found(const Json& answer, const char* key) {
   std::vector<std::string> codes;
