@@ -20,6 +20,7 @@
 
 #include "console/ConsoleIcons.h"
 #include "console/HttpsRequest.h"
+#include "console/WindowParts.h"
 #include "shared/update/AvailableUpdate.h"
 
 namespace ovisto::console {
@@ -47,13 +48,6 @@ std::optional<std::string> FetchNotes(HttpsRequest request) {
   } catch (const std::exception&) {
   }
   return std::nullopt;
-}
-
-void SetBackground(QWidget* widget, const QColor& colour) {
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, colour);
-  widget->setPalette(palette);
 }
 
 }  // namespace

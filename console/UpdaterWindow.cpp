@@ -46,13 +46,6 @@ QIcon StatusIcon(int picture, const QStyle& style) {
   }
 }
 
-void Paint(QWidget* widget, const QColor& background) {
-  widget->setAutoFillBackground(true);
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Window, background);
-  widget->setPalette(palette);
-}
-
 TVersion VersionOf(const TActualizacion& update) {
   return TVersion(update.major, update.minor, update.release, update.build);
 }
@@ -100,7 +93,7 @@ TFActualizar::TFActualizar(QWidget* parent, TdmTOLUClient& client, std::string& 
   pnTitulo = new QFrame(this);
   pnTitulo->setObjectName("pnTitulo");
   pnTitulo->setFixedHeight(59);
-  Paint(pnTitulo, AccentColour());
+  SetBackground(pnTitulo, AccentColour());
   auto* icon = new QLabel(pnTitulo);
   icon->setObjectName("Image1");
   icon->setPixmap(LogoPixmap(48));
@@ -125,7 +118,7 @@ TFActualizar::TFActualizar(QWidget* parent, TdmTOLUClient& client, std::string& 
 
   auto* pnMain = new QFrame(this);
   pnMain->setObjectName("pnMain");
-  Paint(pnMain, Qt::white);
+  SetBackground(pnMain, Qt::white);
   lvStatus = new QTreeWidget(pnMain);
   lvStatus->setObjectName("lvStatus");
   lvStatus->setFixedHeight(270);
