@@ -11,6 +11,7 @@
 #include "console/ProfileWindow.h"
 #include "console/SessionEnd.h"
 #include "console/SingleInstance.h"
+#include "console/UpdateCheck.h"
 #include "console/UserWindow.h"
 
 namespace ovisto::console {
@@ -52,6 +53,9 @@ int RunOvistoGui(int argc, char** argv) {
   });
   try {
     TOvistoData data(TOvistoData::Options{});
+    // Before the windows: the update commands are enabled only once a search is installed.
+    TUpdateSearch updateSearch(data, UpdateServiceSettings{ProgramFolder(), data.Outside().caFile});
+    data.SetUpdateSearch([&updateSearch](bool silent) { updateSearch.CheckForUpdates(silent); });
     TFOvistoInterface mainWindow(data);
     mainWindow.SetEditors(SystemDatabaseEditors(data));
     sessionEnd.SetEnd([&mainWindow] { mainWindow.EndSession(); });

@@ -67,8 +67,12 @@ HttpsResponse HttpsGet(const HttpsRequest& request) {
   curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, std::min(request.timeoutSeconds, 15L));
-  curl_easy_setopt(handle, CURLOPT_TIMEOUT, request.timeoutSeconds);
+  const std::chrono::milliseconds connectTimeout =
+      request.connectTimeout.count() > 0
+          ? request.connectTimeout
+          : std::min<std::chrono::milliseconds>(request.timeout, std::chrono::seconds(15));
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout.count()));
+  curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   if (!request.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, request.caFile.c_str());
@@ -89,7 +93,9 @@ HttpsResponse HttpsGet(const HttpsRequest& request) {
   }
   const CURLcode result = curl_easy_perform(handle);
   if (result != CURLE_OK) {
-    throw std::runtime_error(errorText[0] != '\0' ? errorText : curl_easy_strerror(result));
+    curl_off_t secured = 0;
+    curl_easy_getinfo(handle, CURLINFO_APPCONNECT_TIME_T, &secured);
+    throw HttpsError(errorText[0] != '\0' ? errorText : curl_easy_strerror(result), secured == 0);
   }
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &response.status);
   return response;

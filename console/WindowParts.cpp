@@ -30,6 +30,13 @@ QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const Q
   return buttons.testFlag(answer) ? answer : defaultButton;
 }
 
+void SetBackground(QWidget* widget, const QColor& colour) {
+  widget->setAutoFillBackground(true);
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Window, colour);
+  widget->setPalette(palette);
+}
+
 QWidget* MakeWindowHeader(const QString& subject, QWidget* parent) {
   auto* band = new QWidget(parent);
   band->setObjectName("pnCabecera");

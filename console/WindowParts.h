@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QColor;
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
@@ -25,6 +26,9 @@ void ShowMessage(QWidget* parent, const QString& caption, const QString& text,
 QMessageBox::StandardButton Ask(QWidget* parent, const QString& caption, const QString& text,
                                 QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton);
+
+// Fills `widget`'s background with `colour`.
+void SetBackground(QWidget* widget, const QColor& colour);
 
 // The band at the top of a dialog: "Ovisto Server" over the dialog's subject, in the accent
 // colour.

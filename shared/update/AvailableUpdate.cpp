@@ -1,9 +1,15 @@
 #include "shared/update/AvailableUpdate.h"
 
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
+#include <openssl/evp.h>
+
+#include "platform/rtl/AsciiCase.h"
 #include "platform/rtl/FormatSettings.h"
 #include "platform/rtl/IntConvert.h"
 #include "platform/rtl/StrToDateTime.h"
@@ -50,6 +56,39 @@ InstallerName InstallerNameOf(const std::string& url) {
   return {name.substr(0, dot), name.substr(dot)};
 }
 
+std::string HexOf(const unsigned char* bytes, std::size_t size) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) {
+    text.push_back(kHex[bytes[i] >> 4]);
+    text.push_back(kHex[bytes[i] & 0x0F]);
+  }
+  return text;
+}
+
+// Refuses a download whose SHA-256 is not `expected` (hex, either case).
+void CheckDigest(TReplacingFile& file, const std::string& expected) {
+  if (std::fflush(file.Stream()) != 0) throw std::runtime_error("cannot write the download");
+  std::ifstream data(file.TemporaryPath(), std::ios::binary);
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                  &EVP_MD_CTX_free);
+  if (!data || !context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) {
+    throw std::runtime_error("cannot compute the installer's digest");
+  }
+  std::vector<char> buffer(64 * 1024);
+  while (data.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) ||
+         data.gcount() > 0) {
+    EVP_DigestUpdate(context.get(), buffer.data(), static_cast<std::size_t>(data.gcount()));
+  }
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  EVP_DigestFinal_ex(context.get(), digest, &size);
+  if (!rtl::EqualsIgnoringAsciiCase(HexOf(digest, size), expected)) {
+    throw std::runtime_error(
+        "the installer's SHA-256 digest is not the one the update service gave; it was not saved");
+  }
+}
+
 }  // namespace
 
 TActualizacion::TActualizacion() : fecha(rtl::Now()) {}
@@ -73,7 +112,9 @@ void TActualizacion::CopyValuesFrom(const TActualizacion& other) {
   release = other.release;
   build = other.build;
   fecha = other.fecha;
+  sha256 = other.sha256;
   statusCallback_ = other.statusCallback_;
+  downloadOptions_ = other.downloadOptions_;
   programa_ = other.programa_;
 }
 
@@ -88,6 +129,7 @@ void TActualizacion::LoadFromStrings(const std::vector<std::string>& lines) {
   minor = rtl::StrToInt(ValueOf(lines, "minor"));
   release = rtl::StrToInt(ValueOf(lines, "release"));
   build = rtl::StrToInt(ValueOf(lines, "build"));
+  sha256 = ValueOf(lines, "sha256");
 }
 
 bool TActualizacion::Download(std::string& savedPath) {
@@ -110,11 +152,13 @@ bool TActualizacion::Download(std::string& savedPath) {
 
     cancelRequested_ = false;
     TReplacingFile file(target);
-    if (DownloadToFile(urlInstalacion, file.Stream(), cancelRequested_) == TransferEnd::Cancelled ||
+    if (DownloadToFile(urlInstalacion, file.Stream(), cancelRequested_, downloadOptions_) ==
+            TransferEnd::Cancelled ||
         cancelRequested_) {
       Report("Descarga cancelada", 1);
       return false;
     }
+    if (!sha256.empty()) CheckDigest(file, sha256);
     file.Commit();
     Report("Descarga completa", 0);
     savedPath = target.string();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/rtl/DateTime.h"
+#include "shared/update/HttpFileDownload.h"
 
 namespace ovisto {
 
@@ -22,14 +23,16 @@ using TStatusCallback = std::function<void(const std::string& text, std::int16_t
 class TActualizacion {
  public:
   TActualizacion();
-  // Copies every value and the caller's wiring (callback, program); the copy is not cancelled.
+  // Copies every value and the caller's wiring (callback, download options, program); the copy
+  // is not cancelled.
   TActualizacion(const TActualizacion& other);
   TActualizacion& operator=(const TActualizacion& other);
   ~TActualizacion() = default;
 
   // Fills the record from the update service's name=value lines, in this order: "fecha"
   // (day/month/year with '/', optionally a blank and the time), the four addresses, then
-  // "major", "minor", "release", "build". A value that does not convert (also a missing one)
+  // "major", "minor", "release", "build", and the optional "sha256" (the installer's digest,
+  // 64 hex digits; empty when missing). A value that does not convert (also a missing one)
   // raises rtl::EConvertError; the values set before it stay.
   void LoadFromStrings(const std::vector<std::string>& lines);
 
@@ -37,6 +40,8 @@ class TActualizacion {
   // as "<name> <major.minor.release.build><extension>" (setup.exe, 3.0.0.5 -> "setup
   // 3.0.0.5.exe"). The data go to a temporary file that replaces the target only when the
   // transfer is complete, so a failed or cancelled download leaves an earlier file as it was.
+  // The download options (SetDownloadOptions) limit where it may come from and report its
+  // progress; with a sha256 value the data must have that digest, else nothing is saved.
   // Reports "Descarga completa" (0) once the file is in place and returns true with the path
   // set; "Descarga cancelada" (1) after CancelDownload; on failure "Error descargando
   // actualización:" (1) then the failure's message (-1). Never throws.
@@ -47,6 +52,7 @@ class TActualizacion {
   void CancelDownload();
 
   void SetStatusCallback(TStatusCallback callback) { statusCallback_ = std::move(callback); }
+  void SetDownloadOptions(DownloadOptions options) { downloadOptions_ = std::move(options); }
   void SetPrograma(TPrograma* programa) { programa_ = programa; }
   TPrograma* GetPrograma() const { return programa_; }
 
@@ -59,6 +65,7 @@ class TActualizacion {
   std::int32_t release = 0;
   std::int32_t build = 0;
   rtl::TDateTime fecha;
+  std::string sha256;
 
  private:
   void Report(const std::string& text, std::int16_t level) const;
@@ -66,6 +73,7 @@ class TActualizacion {
 
   std::atomic<bool> cancelRequested_{false};
   TStatusCallback statusCallback_;
+  DownloadOptions downloadOptions_;
   TPrograma* programa_ = nullptr;  // not owned; only its label is read
 };
 

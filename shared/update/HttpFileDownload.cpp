@@ -5,6 +5,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/rtl/AsciiCase.h"
+
 namespace ovisto {
 namespace {
 
@@ -53,8 +55,30 @@ std::size_t WriteToFile(char* data, std::size_t size, std::size_t count, void* f
   return std::fwrite(data, size, count, static_cast<std::FILE*>(file)) * size;
 }
 
-int StopWhenCancelled(void* cancelRequested, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<const std::atomic<bool>*>(cancelRequested)->load() ? 1 : 0;
+struct TransferWatch {
+  const std::atomic<bool>* cancelRequested;
+  const DownloadOptions* options;
+};
+
+// Reports the transfer to the caller (also while it waits for data) and stops it once cancelled.
+int WatchTransfer(void* watchData, curl_off_t expected, curl_off_t received, curl_off_t,
+                  curl_off_t) {
+  auto* watch = static_cast<TransferWatch*>(watchData);
+  if (watch->cancelRequested->load()) return 1;
+  if (watch->options->progress) watch->options->progress(received, expected);
+  return watch->cancelRequested->load() ? 1 : 0;
+}
+
+void CheckAllowed(const std::string& url, const DownloadOptions& options) {
+  if (options.requiredHost.empty()) return;
+  const auto handle = ParsedUrl(url, CURLU_URLENCODE);
+  if (Part(handle.get(), CURLUPART_SCHEME, url) != "https") {
+    throw std::invalid_argument("'" + url + "' is not an https address");
+  }
+  if (!rtl::EqualsIgnoringAsciiCase(Part(handle.get(), CURLUPART_HOST, url),
+                                    options.requiredHost)) {
+    throw std::invalid_argument("'" + url + "' is not on the host " + options.requiredHost);
+  }
 }
 
 }  // namespace
@@ -70,22 +94,32 @@ std::string UrlPath(const std::string& url) {
 }
 
 TransferEnd DownloadToFile(const std::string& url, std::FILE* file,
-                           const std::atomic<bool>& cancelRequested) {
+                           const std::atomic<bool>& cancelRequested,
+                           const DownloadOptions& options) {
   const std::string address = EncodedUrl(url);
+  CheckAllowed(url, options);
   std::unique_ptr<CURL, CurlEasyFree> curl(curl_easy_init());
   if (!curl) throw std::runtime_error("cannot start a transfer for " + url);
   char errorText[CURL_ERROR_SIZE] = {};
   CURL* handle = curl.get();
   curl_easy_setopt(handle, CURLOPT_URL, address.c_str());
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR,
+                   options.requiredHost.empty() ? "http,https" : "https");
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options.caFile.empty()) curl_easy_setopt(handle, CURLOPT_CAINFO, options.caFile.c_str());
   curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 30L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stallTimeout.count()));
   curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteToFile);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, file);
   curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, StopWhenCancelled);
-  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &cancelRequested);
+  TransferWatch watch{&cancelRequested, &options};
+  curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, WatchTransfer);
+  curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &watch);
 
   const CURLcode result = curl_easy_perform(handle);
   if (cancelRequested.load()) return TransferEnd::Cancelled;
@@ -97,6 +131,14 @@ TransferEnd DownloadToFile(const std::string& url, std::FILE* file,
   curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299) {
     throw std::runtime_error("HTTP " + std::to_string(status) + " answered for " + url);
+  }
+  curl_off_t announced = -1;
+  curl_off_t received = 0;
+  curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+  curl_easy_getinfo(handle, CURLINFO_SIZE_DOWNLOAD_T, &received);
+  if (announced >= 0 && received != announced) {
+    throw std::runtime_error("the answer ended after " + std::to_string(received) + " of " +
+                             std::to_string(announced) + " bytes (" + url + ")");
   }
   return TransferEnd::Completed;
 }

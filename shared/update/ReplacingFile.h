@@ -17,6 +17,8 @@ class TReplacingFile {
   ~TReplacingFile();
 
   std::FILE* Stream() const { return stream_; }
+  // The file being written (hidden, beside the target) until Commit.
+  const std::filesystem::path& TemporaryPath() const { return temporary_; }
 
   // Flushes, closes and renames the temporary file over the target; throws std::system_error.
   void Commit();

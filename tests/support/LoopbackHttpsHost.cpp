@@ -1,5 +1,7 @@
 #include "tests/support/LoopbackHttpsHost.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 #include <arpa/inet.h>
@@ -47,6 +49,7 @@ LoopbackHttpsHost::LoopbackHttpsHost(const std::filesystem::path& workFolder)
 }
 
 LoopbackHttpsHost::~LoopbackHttpsHost() {
+  Release();
   ::shutdown(listenFd_, SHUT_RDWR);  // wakes the blocked accept
   thread_.join();
   ::close(listenFd_);
@@ -54,8 +57,23 @@ LoopbackHttpsHost::~LoopbackHttpsHost() {
 }
 
 void LoopbackHttpsHost::Serve(const std::string& path, int status, const std::string& body) {
+  Serve(path, HostAnswer{status, body});
+}
+
+void LoopbackHttpsHost::Serve(const std::string& path, HostAnswer answer) {
   const std::lock_guard lock(mutex_);
-  files_[path] = {status, body};
+  files_[path] = std::move(answer);
+}
+
+void LoopbackHttpsHost::Release() {
+  const std::lock_guard lock(mutex_);
+  release_ = true;
+  released_.notify_all();
+}
+
+bool LoopbackHttpsHost::Holding() const {
+  const std::lock_guard lock(mutex_);
+  return holding_;
 }
 
 std::string LoopbackHttpsHost::Url() const {
@@ -96,7 +114,7 @@ void LoopbackHttpsHost::Answer(int clientFd) {
     }
     const size_t start = request.find(' ') + 1;
     const std::string path = request.substr(start, request.find(' ', start) - start);
-    std::pair<int, std::string> answer{404, "not found"};
+    HostAnswer answer{404, "not found"};
     {
       const std::lock_guard lock(mutex_);
       ++requests_;
@@ -105,11 +123,25 @@ void LoopbackHttpsHost::Answer(int clientFd) {
       if (found == files_.end()) found = files_.find(path.substr(0, path.find('?')));
       if (found != files_.end()) answer = found->second;
     }
-    const std::string response = "HTTP/1.1 " + std::to_string(answer.first) +
-                                 " X\r\nContent-Length: " + std::to_string(answer.second.size()) +
-                                 "\r\nConnection: close\r\n\r\n" + answer.second;
-    SSL_write(ssl, response.data(), static_cast<int>(response.size()));
-    SSL_shutdown(ssl);
+    const long long announced = answer.announcedLength >= 0
+                                    ? answer.announcedLength
+                                    : static_cast<long long>(answer.body.size());
+    const std::string head = "HTTP/1.1 " + std::to_string(answer.status) +
+                             " X\r\nContent-Length: " + std::to_string(announced) +
+                             "\r\nConnection: close\r\n\r\n";
+    const std::size_t first = std::min(answer.holdAfter, answer.body.size());
+    const std::string response = head + answer.body.substr(0, first);
+    bool sent = SSL_write(ssl, response.data(), static_cast<int>(response.size())) > 0;
+    if (sent && first < answer.body.size()) {
+      std::unique_lock lock(mutex_);
+      holding_ = true;
+      released_.wait_for(lock, std::chrono::seconds(20), [this] { return release_; });
+      holding_ = false;
+      lock.unlock();
+      const std::string rest = answer.body.substr(first);
+      sent = SSL_write(ssl, rest.data(), static_cast<int>(rest.size())) > 0;
+    }
+    if (sent) SSL_shutdown(ssl);
   }
   SSL_free(ssl);
 }
