@@ -1,5 +1,6 @@
 #include "platform/fb/Statement.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/fb/DbError.h"
@@ -374,10 +375,15 @@ const ColumnInfo& Statement::Column(std::size_t index) const {
 }
 
 std::optional<std::size_t> Statement::FindColumn(std::string_view name) const {
-  const auto upper = rtl::ToUpperAscii(name);
+  // Called for every field of every row a method reads by name: compares in place, without
+  // upper-cased copies of the names.
+  const auto sameName = [name](std::string_view column) {
+    return std::equal(name.begin(), name.end(), column.begin(), column.end(),
+                      [](char a, char b) { return rtl::ToUpperAscii(a) == rtl::ToUpperAscii(b); });
+  };
   const auto& columns = impl_->Columns();
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    if (rtl::ToUpperAscii(columns[i].info.name) == upper) return i;
+    if (sameName(columns[i].info.name)) return i;
   }
   return std::nullopt;
 }

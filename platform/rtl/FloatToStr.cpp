@@ -1,7 +1,7 @@
 #include "platform/rtl/FloatToStr.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -20,7 +20,11 @@ struct Decimal {
 // 0.3 and 0.285 gives 0.285.
 Decimal RoundToPrecision(double magnitude) {
   char buffer[40];
-  std::snprintf(buffer, sizeof buffer, "%.17e", magnitude);  // d.ddddddddddddddddde±xx
+  // d.ddddddddddddddddde±xx, as printf's "%.17e" writes it (without its cost: every float
+  // of every answer row comes through here).
+  const auto written = std::to_chars(buffer, buffer + sizeof buffer - 1, magnitude,
+                                     std::chars_format::scientific, 17);
+  *written.ptr = '\0';
   std::string all;
   const char* p = buffer;
   for (; *p != 'e'; ++p) {
