@@ -192,6 +192,12 @@ int main(int argc, char** argv) {
     const StatementText text = StatementOf(scenario);
     const std::string target =
         testing::RestTarget(scenario.method->name, {scenario.request.dump()});
+    {
+      // Untimed: the first runs read the pages into the server's cache, which would otherwise
+      // weigh on whichever kind runs first.
+      fb::Database warm = fb::Database::Attach(database, testing::LocalServerSettings());
+      for (int i = 0; i < 2; ++i) RunOn(warm, text);
+    }
     for (const int clients : {1, 16}) {
       struct HttpsClient {
         std::unique_ptr<testing::TestClient> client;
