@@ -30,8 +30,8 @@ std::string TwoDigits(int number) {
 std::string CopyName(const std::string& prefix, const rtl::DateTimeParts& day, int number) {
   std::string name =
       prefix + "_" + TwoDigits(day.day) + TwoDigits(day.month) + std::to_string(day.year);
-  if (number > 1) name += "_" + std::to_string(number);
-  return name + ".log";
+  if (number > 1) name.append("_").append(std::to_string(number));
+  return name.append(".log");
 }
 
 }  // namespace
