@@ -49,7 +49,7 @@ bool GetSystemVersion(std::string& text, const std::string& osRelease) {
   if (uname(&names) != 0) return false;
   const std::string distribution = PrettyName(osRelease);
   std::string description = distribution.empty() ? "" : distribution + " ";
-  description += "(" + std::string(names.sysname) + " " + names.release + ")";
+  description.append("(").append(names.sysname).append(" ").append(names.release).append(")");
   const std::string size = WordSize(names.machine);
   if (!size.empty()) description += ", " + size;
   text = description;

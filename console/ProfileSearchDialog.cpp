@@ -122,7 +122,8 @@ void TFBuscarPerfil::Search(const std::string& field) {
   try {
     dbgPerfiles->Fill(data_.BDOvistoSIS(), sql, [&terms](fb::Statement& query) {
       for (std::size_t i = 0; i < terms.size(); ++i)
-        query.SetText("T" + std::to_string(i), "%" + terms[i] + "%");
+        query.SetText(std::string("T").append(std::to_string(i)),
+                      std::string("%").append(terms[i]).append("%"));
     });
   } catch (const std::exception&) {
     // The grid stays empty.

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,8 +22,10 @@ Bytes Attribute(std::uint8_t type, std::uint8_t tag, const std::string& text) {
   // Wrapped as SET { SEQUENCE { ... } }, as a certificate's subject holds it.
   Bytes sequence = {0x30, static_cast<std::uint8_t>(value.size())};
   sequence.insert(sequence.end(), value.begin(), value.end());
-  Bytes set = {0x31, static_cast<std::uint8_t>(sequence.size())};
-  set.insert(set.end(), sequence.begin(), sequence.end());
+  Bytes set(2 + sequence.size());
+  set[0] = 0x31;
+  set[1] = static_cast<std::uint8_t>(sequence.size());
+  std::copy(sequence.begin(), sequence.end(), set.begin() + 2);
   return set;
 }
 

@@ -35,7 +35,7 @@ std::vector<std::string> Listing(const TReportCatalog& catalog) {
   std::vector<std::string> lines;
   for (const auto& [key, paths] : catalog.Categories()) {
     std::string line = key.toStdString() + ":";
-    for (const QString& path : paths) line += " " + Name(path);
+    for (const QString& path : paths) line.append(" ").append(Name(path));
     lines.push_back(line);
   }
   return lines;
