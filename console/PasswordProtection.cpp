@@ -13,6 +13,7 @@
 
 #include "console/UuDecode.h"
 #include "platform/rtl/Codepage.h"
+#include "platform/rtl/FileDescriptor.h"
 
 namespace ovisto::console {
 
@@ -30,19 +31,7 @@ struct CipherFree {
 };
 using Cipher = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using rtl::FileDescriptor;
 
 std::runtime_error KeyFileError(const std::filesystem::path& file, const std::string& what) {
   return std::runtime_error("No se puede usar la clave " + file.string() + ": " + what);
