@@ -24,33 +24,32 @@ void ConnectionSet::Remove(const HttpsConnection* connection) {
   connections_.erase(connection);
 }
 
-void ConnectionSet::CloseAll() {
+std::vector<std::shared_ptr<HttpsConnection>> ConnectionSet::Live() const {
   std::vector<std::shared_ptr<HttpsConnection>> live;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& [key, weak] : connections_) {
-      if (auto connection = weak.lock()) live.push_back(std::move(connection));
-    }
+  const std::lock_guard lock(mutex_);
+  live.reserve(connections_.size());
+  for (const auto& [key, weak] : connections_) {
+    if (auto connection = weak.lock()) live.push_back(std::move(connection));
   }
-  for (auto& connection : live) connection->Close();
+  return live;
+}
+
+void ConnectionSet::CloseAll() {
+  for (const auto& connection : Live()) connection->Close();
 }
 
 bool ConnectionSet::CloseOldestIdle() {
-  std::shared_ptr<HttpsConnection> oldest;
+  const auto live = Live();
+  HttpsConnection* oldest = nullptr;
   std::chrono::steady_clock::time_point since;
-  {
-    std::lock_guard lock(mutex_);
-    for (auto& [key, weak] : connections_) {
-      auto connection = weak.lock();
-      if (!connection) continue;
-      const auto waiting = connection->WaitingSince();
-      if (waiting && (!oldest || *waiting < since)) {
-        oldest = std::move(connection);
-        since = *waiting;
-      }
+  for (const auto& connection : live) {
+    const auto waiting = connection->WaitingSince();
+    if (waiting && (oldest == nullptr || *waiting < since)) {
+      oldest = connection.get();
+      since = *waiting;
     }
   }
-  if (!oldest) return false;
+  if (oldest == nullptr) return false;
   oldest->Close();
   return true;
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -47,6 +48,10 @@ class ConnectionSet {
   std::size_t Size() const;
 
  private:
+  // The connections alive now. Taken under the lock, released by the caller after it: dropping
+  // the last reference to a connection runs its destructor, which takes the lock (Remove).
+  std::vector<std::shared_ptr<HttpsConnection>> Live() const;
+
   mutable std::mutex mutex_;
   std::unordered_map<const HttpsConnection*, std::weak_ptr<HttpsConnection>> connections_;
 };
