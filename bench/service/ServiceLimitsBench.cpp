@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -35,6 +36,7 @@
 #include <unistd.h>
 
 #include "bench/common/ClosedLoop.h"
+#include "platform/svcmgr/SystemdUnit.h"
 #include "shared/log/LogFile.h"
 #include "shared/security/PasswordHash.h"
 #include "tests/support/ClientSession.h"
@@ -83,6 +85,8 @@ pid_t StartService(std::uint16_t& port) {
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(fds[0]);
+    // The priority its unit gives the service (raising it needs root; else it stays at 0).
+    ::setpriority(PRIO_PROCESS, 0, svcmgr::kServiceNice);
     std::filesystem::create_directories("bench-log");
     LogFile log("bench-log", "OVST.log", "OVISTO");
     const ServiceLimits limits;  // the service's defaults
@@ -244,8 +248,13 @@ int main(int argc, char** argv) {
     }
   } reaper{service};
   try {
-    std::printf("bench_service_limits: service pid %d on port %u, %.1f s per phase\n", service,
-                port, length.count());
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, static_cast<id_t>(service));
+    std::printf(
+        "bench_service_limits: service pid %d on port %u at nice %d (its unit's: %d), clients at "
+        "%d, %.1f s per phase\n",
+        service, port, errno == 0 ? nice : 0, svcmgr::kServiceNice, ::getpriority(PRIO_PROCESS, 0),
+        length.count());
 
     // Memory: a warm-up that fills the anonymous sessions' room, then 100,000 more requests.
     auto anonymous = [port](int requests) {

@@ -50,6 +50,9 @@ std::string SystemdUnitText(const std::filesystem::path& binaryPath) {
          "RestartSec=2\n"
          // The service caps its connections below this limit (OVISTO_MAX_CONNECTIONS).
          "LimitNOFILE=65536\n"
+         "Nice=" +
+         std::to_string(kServiceNice) +
+         "\n"
          "\n"
          "[Install]\n"
          "WantedBy=multi-user.target\n";

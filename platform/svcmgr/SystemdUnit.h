@@ -11,6 +11,11 @@ inline constexpr const char* kServiceUnitName = "ovisto.service";
 // programs may append to the log (see shared/log/SharedLogFile.h).
 inline constexpr const char* kServiceGroupName = "ovisto";
 
+// The scheduling priority the unit gives the service (systemd's Nice=). Above the default, so
+// that handshakes, logins and OnLine keep their turn on the CPUs while a database server on the
+// same machine runs long statements at the default priority; the service's own CPU work is small.
+inline constexpr int kServiceNice = -5;
+
 // Folder of the unit file: OVISTO_SYSTEMD_UNIT_DIR when set, else /etc/systemd/system.
 std::filesystem::path SystemdUnitFolder();
 

@@ -35,6 +35,9 @@ TEST_F(SystemdUnit, WritesANotifyUnitStartingTheProgramAndRemovesIt) {
   EXPECT_NE(text.find("\nLimitNOFILE=65536\n"), std::string::npos)
       << "room for the connection limit, not the default 1,024 descriptors\n"
       << text;
+  EXPECT_NE(text.find("\nNice=-5\n"), std::string::npos)
+      << "the service keeps its turn beside a busy database server\n"
+      << text;
   EXPECT_TRUE(RemoveSystemdUnit());
   EXPECT_FALSE(std::filesystem::exists(written));
   EXPECT_FALSE(RemoveSystemdUnit());
