@@ -214,9 +214,9 @@ double DirectLogRecordsPerSecond(const std::filesystem::path& folder,
 
 // A phase is over (stderr, so that a long run shows where it is).
 void Progress(const char* phase) {
-  static const auto start = std::chrono::steady_clock::now();
+  static const auto kFirstCall = std::chrono::steady_clock::now();
   std::fprintf(stderr, "  %5.0f s: %s done\n",
-               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - kFirstCall).count(),
                phase);
 }
 

@@ -10,10 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <unordered_map>
-#include <vector>
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
@@ -22,6 +19,7 @@
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
+#include "platform/dsrest/ConnectionSet.h"
 #include "platform/dsrest/RestDispatcher.h"
 
 namespace ovisto::dsrest {
@@ -33,43 +31,19 @@ struct ConnectionLimits {
   std::chrono::milliseconds headerTimeout{0};
 };
 
-class HttpsConnection;
-
-// The live connections of one server run, so that stopping can end them and a new connection
-// can take the place of an idle one.
-class ConnectionSet {
- public:
-  void Add(const std::shared_ptr<HttpsConnection>& connection);
-  void Remove(const HttpsConnection* connection);
-  void CloseAll();
-  // Closes the connection that has waited longest for its client (handshake, request or idle
-  // between requests); false when every connection is busy with a request.
-  bool CloseOldestIdle();
-  std::size_t Size() const;
-
- private:
-  // The connections alive now. Taken under the lock, released by the caller after it: dropping
-  // the last reference to a connection runs its destructor, which takes the lock (Remove).
-  std::vector<std::shared_ptr<HttpsConnection>> Live() const;
-
-  mutable std::mutex mutex_;
-  std::unordered_map<const HttpsConnection*, std::weak_ptr<HttpsConnection>> connections_;
-};
-
-class HttpsConnection : public std::enable_shared_from_this<HttpsConnection> {
+class HttpsConnection : public TrackedConnection,
+                        public std::enable_shared_from_this<HttpsConnection> {
  public:
   HttpsConnection(boost::asio::ip::tcp::socket&& socket,
                   std::shared_ptr<boost::asio::ssl::context> tls, const RestDispatcher& dispatcher,
                   const ConnectionLimits& limits, ConnectionSet& owner);
-  ~HttpsConnection();
+  ~HttpsConnection() override;
   HttpsConnection(const HttpsConnection&) = delete;
   HttpsConnection& operator=(const HttpsConnection&) = delete;
 
   void Run();
-  void Close();  // from any thread
-  // Since when the connection waits for its client; nothing while it handles a request or once
-  // it is closing. From any thread.
-  std::optional<std::chrono::steady_clock::time_point> WaitingSince() const;
+  void Close() override;
+  std::optional<std::chrono::steady_clock::time_point> WaitingSince() const override;
 
  private:
   using Stream = boost::beast::ssl_stream<boost::beast::tcp_stream>;

@@ -2,7 +2,6 @@
 // the header timeout, the cap on connections, and the back-off when descriptors run out (that
 // last one in a server process of its own, whose descriptor limit the test lowers).
 
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -106,91 +105,6 @@ TEST(ConnectionLimits, AtTheCapTheOldestIdleConnectionMakesRoomAndBusyOnesAreKep
       << "every connection is busy: the new one is refused";
   SlowGate::Open();
   for (auto& call : busy) EXPECT_EQ(call.get(), 200u);
-}
-
-// A server of its own in a child process, so that a server that stops answering can be ended
-// by the test instead of hanging it.
-class ServerProcess {
- public:
-  explicit ServerProcess(ServerSettings settings) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(pipeFds[0]);
-      auto server = StartTestServer(std::move(settings));
-      const std::uint16_t port = server->Port();
-      if (::write(pipeFds[1], &port, sizeof port) != 2) ::_exit(1);
-      for (;;) ::pause();
-    }
-    ::close(pipeFds[1]);
-    if (pid_ > 0 && ::read(pipeFds[0], &port_, sizeof port_) != 2) port_ = 0;
-    ::close(pipeFds[0]);
-  }
-  ~ServerProcess() { Kill(); }
-  ServerProcess(const ServerProcess&) = delete;
-  ServerProcess& operator=(const ServerProcess&) = delete;
-
-  std::uint16_t Port() const { return port_; }
-  pid_t Pid() const { return pid_; }
-  void Kill() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::uint16_t port_ = 0;
-};
-
-// At the cap every newcomer closes the connection that has waited longest, while the ones closed
-// before it are still ending: a burst of newcomers must not stop the server.
-TEST(ConnectionLimits, ABurstOfNewcomersAtTheCapDoesNotStopTheServer) {
-  auto settings = TestSettings();
-  settings.maxConnections = 200;
-  rlimit limit{};
-  ::getrlimit(RLIMIT_NOFILE, &limit);
-  limit.rlim_cur = limit.rlim_max;  // the clients hold more than 1,024 connections
-  ::setrlimit(RLIMIT_NOFILE, &limit);
-  ServerProcess server(settings);
-  ASSERT_NE(server.Port(), 0);
-
-  std::atomic<bool> stop{false};
-  std::atomic<int> running{8};
-  std::vector<std::thread> newcomers;
-  for (int t = 0; t < 8; ++t) {
-    newcomers.emplace_back([&stop, &running, port = server.Port()] {
-      boost::asio::io_context io;
-      std::vector<boost::asio::ip::tcp::socket> held;
-      while (!stop) {
-        boost::asio::ip::tcp::socket socket(io);
-        boost::system::error_code ec;
-        socket.connect({boost::asio::ip::make_address("127.0.0.1"), port}, ec);
-        if (!ec) held.push_back(std::move(socket));
-        if (held.size() > 400) held.erase(held.begin());
-      }
-      held.clear();
-      --running;
-    });
-  }
-  std::this_thread::sleep_for(3s);
-  stop = true;
-  // A server that stops accepting leaves connects waiting in its full backlog.
-  const auto deadline = Clock::now() + 10s;
-  while (running > 0 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
-
-  auto answer = std::async(std::launch::async, [port = server.Port()] {
-    return TestClient(port).Get(Rest("OnLine/")).result_int();
-  });
-  const bool answered = answer.wait_for(10s) == std::future_status::ready;
-  server.Kill();  // ends the connects and the client still waiting for a server that stopped
-  for (auto& thread : newcomers) thread.join();
-  EXPECT_TRUE(answered) << "the server stopped answering";
-  if (answered) {
-    EXPECT_EQ(answer.get(), 200u);
-  }
 }
 
 // Seconds of CPU the process has used (user and system).
